@@ -1,0 +1,100 @@
+#include "GameApp.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "Constants.h"
+#include "DBWrapper.h"
+#include "HelpLayer.h"
+#include "Settings.h"
+#include "TitleLayer.h"
+#include "UserTable.h"
+#include "Util.h"
+#include "VisitUtil.h"
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+using namespace eng;
+
+namespace {
+const char* const kTag = "main";
+
+constexpr float kDesignWidth = 320, kDesignHeight = 568;
+constexpr float kRetinaContentScale = 2.0f;
+const char* const kRetinaFolder = "Retina";
+const char* const kNormalFolder = "normal";
+constexpr float kFrameInterval = 1.0f / 60.0f;  // single precision, as the loop expects
+
+// Every effect the game plays, loaded once before the first scene.
+const char* const kSoundEffects[] = {SE_CURSOR, SE_CLAP,  SE_JUMP,   SE_JUMP2,  SE_POWER_SMALL,
+                                     SE_POWER_LARGE, SE_DAMAGE, SE_SPRING, SE_GOAL, SE_MISS};
+
+// The first launch (the count just made 1) opens the help scene, every later one the title.
+constexpr int kFirstLaunchMaxCount = 1;
+}  // namespace
+
+GameApp::~GameApp() {}
+
+bool GameApp::applicationDidFinishLaunching() {
+    Director* director = Director::getInstance();
+    if (!director->getOpenGLView()) director->setOpenGLView(GLView::create(APP_NAME));
+    GLView* view = director->getOpenGLView();
+
+    // Runs before the search paths are set, so the table script is found from the root.
+    DBWrapper::getInstance()->createTable();
+
+    view->setDesignResolutionSize(kDesignWidth, kDesignHeight, ResolutionPolicy::SHOW_ALL);
+
+    const char* folder = kNormalFolder;
+    if (Util::isRetina()) {
+        log(LOG_DEBUG, kTag, "-- Retina --");
+        director->setContentScaleFactor(kRetinaContentScale);
+        folder = kRetinaFolder;
+    } else {
+        log(LOG_DEBUG, kTag, "-- normal --");
+    }
+    FileUtils* files = FileUtils::getInstance();
+    files->setSearchPaths({folder});
+    files->setSearchResolutionsOrder({folder});
+
+    VisitUtil::countUp(1);
+
+    SoundEffects* effects = SoundEffects::getInstance();
+    for (const char* se : kSoundEffects) effects->preloadEffect(se);
+
+    long seed = Settings::randomSeed >= 0 ? Settings::randomSeed : long(time(nullptr));
+    srand48(seed);
+
+    director->setAnimationInterval(kFrameInterval);
+
+    int visits = 0;
+    if (UserTable* user = UserTable::create()) visits = user->getVisitCnt();
+    Scene* first = visits <= kFirstLaunchMaxCount ? HelpLayer::scene() : TitleLayer::scene();
+    director->runWithScene(first);
+    return true;
+}
+
+void GameApp::applicationDidEnterBackground() { Director::getInstance()->stopAnimation(); }
+
+void GameApp::applicationWillEnterForeground() { Director::getInstance()->startAnimation(); }
+
+void GameApp::initGLContextAttrs() {
+    GLContextAttrs attrs;
+    attrs.redBits = 8;
+    attrs.greenBits = 8;
+    attrs.blueBits = 8;
+    attrs.alphaBits = 8;
+    attrs.depthBits = 24;
+    attrs.stencilBits = 8;
+    GLView::setGLContextAttrs(attrs);
+}
+
+extern "C" void blaze_native_start(void*) {
+    log(LOG_DEBUG, kTag, "blaze_native_start");
+    // The engine's application base records the instance; it lives as long as the process.
+    new GameApp();
+}

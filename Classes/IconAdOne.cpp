@@ -1,0 +1,156 @@
+#include "IconAdOne.h"
+
+#include <cctype>
+#include <cstdint>
+
+#include "Constants.h"
+#include "NativeBridge.h"
+#include "Util.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/Texture.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr const char* kTag = "IconAd";
+constexpr const char* kBadgePicture = "icon_new.png";
+constexpr const char* kHiResMark = "-hd";
+constexpr const char* kNewFlagOn = "1";
+
+constexpr std::size_t kIconField = 1, kLinkField = 2, kTitleField = 3, kNewField = 4;
+
+constexpr float kSlotX0 = 45.0f;       // panel x of slot 0's centre
+constexpr float kSlotStep = 77.0f;     // from one slot to the next
+constexpr float kIconY = 43.0f;
+constexpr float kTitleY = 8.0f;
+constexpr float kBadgeX0 = 64.0f;
+constexpr float kBadgeY = 63.0f;
+constexpr float kTitleFontSize = 10.0f;
+constexpr unsigned char kPressedOpacity = 150;
+
+// An icon is a small picture (114 pixels on high-resolution screens); anything far larger is
+// refused before it is decoded.
+constexpr std::size_t kPictureMaxBytes = 512 * 1024;
+constexpr int kPictureMaxSide = 512;
+
+bool startsWithNoCase(const std::string& s, const char* prefix) {
+    std::size_t i = 0;
+    for (; prefix[i]; ++i)
+        if (i >= s.size() || std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+    return true;
+}
+
+std::uint32_t bigEndian32(const std::vector<char>& b, std::size_t at) {
+    return (std::uint32_t(std::uint8_t(b[at])) << 24) | (std::uint32_t(std::uint8_t(b[at + 1])) << 16) |
+           (std::uint32_t(std::uint8_t(b[at + 2])) << 8) | std::uint32_t(std::uint8_t(b[at + 3]));
+}
+
+}  // namespace
+
+float IconAdOne::slotX(int slot) { return kSlotX0 + kSlotStep * static_cast<float>(slot); }
+
+IconAdOne* IconAdOne::create(const std::vector<std::string>& fields, int slot) {
+    if (fields.size() <= kNewField) return nullptr;
+    IconAdOne* icon = new IconAdOne(fields[kIconField], fields[kLinkField], fields[kTitleField],
+                                    fields[kNewField], slot);
+    if (!icon->init()) {
+        icon->release();  // a request in flight keeps it until its callback has run
+        return nullptr;
+    }
+    icon->autorelease();
+    return icon;
+}
+
+IconAdOne::IconAdOne(const std::string& iconUrl, const std::string& linkUrl_,
+                     const std::string& title_, const std::string& newFlag_, int slot_)
+    : linkUrl(linkUrl_), title(title_), newFlag(newFlag_), slot(slot_) {
+    std::string url = iconUrl;
+    if (!Util::isRetina()) {
+        const std::string::size_type hd = url.find(kHiResMark);
+        if (hd != std::string::npos) url.erase(hd, std::char_traits<char>::length(kHiResMark));
+    }
+    HttpRequest* request = new HttpRequest();
+    request->setUrl(url);
+    request->setRequestType(HttpRequest::Type::GET);
+    request->setMaxBodyBytes(kPictureMaxBytes);
+    request->setResponseCallback(this, [this](HttpClient* c, HttpResponse* r) { onGetPng(c, r); });
+    HttpClient::getInstance()->send(request);
+    request->release();
+}
+
+IconAdOne::~IconAdOne() {}
+
+bool IconAdOne::isWebAddress(const std::string& url) {
+    return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
+}
+
+bool IconAdOne::isAcceptablePng(const std::vector<char>& bytes, int maxSide) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    constexpr std::size_t kHeaderEnd = 24;  // signature, IHDR length and type, width, height
+    if (bytes.size() < kHeaderEnd) return false;
+    for (std::size_t i = 0; i < sizeof kSignature; ++i)
+        if (std::uint8_t(bytes[i]) != kSignature[i]) return false;
+    if (bigEndian32(bytes, 8) != 13 || bytes[12] != 'I' || bytes[13] != 'H' || bytes[14] != 'D' ||
+        bytes[15] != 'R')
+        return false;
+    const std::uint32_t w = bigEndian32(bytes, 16), h = bigEndian32(bytes, 20);
+    const auto side = static_cast<std::uint32_t>(maxSide);
+    return w >= 1 && h >= 1 && w <= side && h <= side;
+}
+
+void IconAdOne::onGetPng(HttpClient*, HttpResponse* response) {
+    // Whatever bytes arrived are tried; a failed transfer has none.
+    if (!response) return;
+    const std::vector<char>& bytes = *response->getResponseData();
+    if (!isAcceptablePng(bytes, kPictureMaxSide)) return;
+    Image* image = new Image();
+    const bool decoded = image->initWithImageData(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                  bytes.size());
+    if (!decoded || image->getWidth() <= 0) {
+        image->release();
+        return;
+    }
+    Texture2D* texture = new Texture2D();
+    const bool made = texture->initWithImage(image);
+    image->release();
+    if (!made) {
+        texture->release();
+        return;
+    }
+    Sprite* normal = Sprite::createWithTexture(texture);
+    Sprite* pressed = Sprite::createWithTexture(texture);
+    texture->release();
+    if (!normal || !pressed) return;
+    pressed->setOpacity(kPressedOpacity);
+
+    const float x = slotX(slot);
+    const std::string link = linkUrl;
+    MenuItemSprite* item = MenuItemSprite::create(normal, pressed, [link](Ref*) { clickIcon(link); });
+    Menu* menu = Menu::create(item);
+    menu->setPosition(x, kIconY);
+    addChild(menu);
+
+    if (Label* label = Label::createWithSystemFont(title, FONT_BOLD, kTitleFontSize)) {
+        label->setPosition(x, kTitleY);
+        addChild(label);
+    }
+    if (newFlag == kNewFlagOn) {
+        if (Sprite* badge = Sprite::create(kBadgePicture)) {
+            badge->setPosition(kBadgeX0 + kSlotStep * static_cast<float>(slot), kBadgeY);
+            addChild(badge);
+        }
+    }
+}
+
+void IconAdOne::clickIcon(const std::string& url) {
+    Util::sound(SE_CURSOR);
+    // The link comes from the network: only web addresses go to the browser.
+    if (!isWebAddress(url)) {
+        log(LOG_WARN, kTag, "IconAd: not a web address, ignored: %s", url.c_str());
+        return;
+    }
+    NativeBridge::showBrowser(url.c_str());
+}

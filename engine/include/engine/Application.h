@@ -1,0 +1,28 @@
+// The application object the game derives from; the engine calls its lifecycle handlers.
+#pragma once
+#include <string>
+
+namespace eng {
+
+/// The one application instance of the process. The constructor records it as the instance.
+class Application {
+public:
+    virtual ~Application();
+    /// Called once the engine is ready (view, loop); the game builds its first scene here.
+    virtual bool applicationDidFinishLaunching() = 0;
+    /// The app went to the background.
+    virtual void applicationDidEnterBackground() = 0;
+    /// The app came back to the foreground.
+    virtual void applicationWillEnterForeground() = 0;
+    /// The language tag of the platform ("ja", "en").
+    virtual std::string getCurrentLanguageCode() const;
+    /// Lets the application choose its GL context attributes before the view is made.
+    virtual void initGLContextAttrs();
+
+    static Application* getInstance();
+
+protected:
+    Application();
+};
+
+}  // namespace eng

@@ -1,0 +1,93 @@
+// The host loop: sets up the platform for a run (window or offscreen), launches the
+// application, runs frames, and carries the automation surface (scripts, trace, dumps,
+// screenshots). Tests drive it frame by frame.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Types.h"
+
+namespace eng {
+
+class Application;
+class Renderer;
+
+struct HostConfig {
+    /// No window and no audio device; frames run as fast as possible with a fixed 1/60 s step.
+    bool offscreen = true;
+    /// Frame size in pixels (also decides the resource folder of the game).
+    int frameWidth = 640, frameHeight = 1136;
+    /// Resource root and writable directory ("" = defaults).
+    std::string resourceRoot, dataDir;
+    /// Trace lines to standard output.
+    bool traceToStdout = false;
+    /// Draw every frame (off for solvers and benchmarks: screenshots still draw on demand).
+    bool draw = true;
+};
+
+/// One line of a `--script` file: `FRAME COMMAND ARGS`.
+struct ScriptCommand {
+    unsigned long frame = 0;
+    std::string command;
+    std::vector<std::string> args;
+    int line = 0;
+};
+
+/// Parses a script. On error returns false and sets `error` to "FILE:LINE: message".
+bool parseScript(const std::string& text, const std::string& fileName,
+                 std::vector<ScriptCommand>& out, std::string& error);
+
+class Host {
+public:
+    static Host& get();
+
+    /// Prepares the platform: view factory, renderer, audio (silent offscreen), clock.
+    bool init(const HostConfig& cfg);
+    const HostConfig& config() const { return cfg_; }
+    /// Calls the application's launch handler (the view is made by the game through
+    /// GLView::create during it).
+    void launch(Application& app);
+
+    /// One host tick: the script's commands for this frame, platform events, touches and keys,
+    /// HTTP responses, then Director::mainLoop (unless the frame loop is stopped), then the
+    /// frame counter advances.
+    void stepFrame();
+    /// Runs until the director ends, the window closes, `maxFrames` (if >= 0) have run or the
+    /// script quits. Windowed runs are paced to the animation interval. Returns the exit code.
+    int run(long maxFrames, const std::vector<ScriptCommand>& script);
+
+    // Input injection, in design points; delivered in the next stepFrame.
+    void tap(const Vec2& designPoint);
+    void key(int keyCode);
+    void enterBackground();
+    void enterForeground();
+
+    /// The running scene's tree as one JSON object.
+    std::string dumpScene() const;
+    /// Draws the current scene and writes a PNG.
+    bool screenshot(const std::string& path);
+    unsigned long frame() const { return frame_; }
+    Renderer* renderer() const { return renderer_.get(); }
+    /// Internal (GLView::create): opens the window or the memory surface at the configured
+    /// frame size and makes the renderer, once per run. False if the platform cannot.
+    bool openView(const std::string& title);
+
+    /// Tears down scenes, textures, sounds, timers and the view, so that the next test starts
+    /// from nothing. The application object is not deleted.
+    void shutdown();
+
+private:
+    Host() = default;
+    HostConfig cfg_;
+    std::unique_ptr<Renderer> renderer_;
+    Application* app_ = nullptr;
+    unsigned long frame_ = 0;
+    struct Pending;
+    std::shared_ptr<Pending> pending_;
+    void* window_ = nullptr;
+    void* sdlRenderer_ = nullptr;
+    void* surface_ = nullptr;
+};
+
+}  // namespace eng

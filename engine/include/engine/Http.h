@@ -1,0 +1,117 @@
+// Asynchronous HTTP: transfers run off the main thread; each response callback is delivered on
+// the main thread at the start of a frame.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Ref.h"
+
+namespace eng {
+
+class HttpClient;
+class HttpResponse;
+using HttpCallback = std::function<void(HttpClient*, HttpResponse*)>;
+
+class HttpRequest : public Ref {
+public:
+    enum class Type { GET, POST };
+    HttpRequest() = default;
+    ~HttpRequest() override;
+    void setUrl(const std::string& url) { url_ = url; }
+    const std::string& getUrl() const { return url_; }
+    void setRequestType(Type t) { type_ = t; }
+    Type getRequestType() const { return type_; }
+    /// The callback and the object it belongs to: the request retains `target` until the
+    /// callback has run, so the target is alive when it is called.
+    void setResponseCallback(Ref* target, HttpCallback cb);
+    const HttpCallback& getCallback() const { return cb_; }
+    Ref* getTarget() const { return target_; }
+    void setTag(const std::string& t) { tag_ = t; }
+    const std::string& getTag() const { return tag_; }
+    /// A size cap of this request's body in bytes, tighter than the client's (0 = the client's
+    /// `HttpLimits::maxBodyBytes` alone). A body that grows past it fails the request.
+    void setMaxBodyBytes(std::size_t bytes) { maxBodyBytes_ = bytes; }
+    std::size_t getMaxBodyBytes() const { return maxBodyBytes_; }
+
+private:
+    std::string url_, tag_;
+    Type type_ = Type::GET;
+    std::size_t maxBodyBytes_ = 0;
+    HttpCallback cb_;
+    Ref* target_ = nullptr;
+};
+
+class HttpResponse : public Ref {
+public:
+    explicit HttpResponse(HttpRequest* req);
+    ~HttpResponse() override;
+    HttpRequest* getHttpRequest() const { return req_; }
+    /// True when the transfer completed with an HTTP status below 400 and broke no limit.
+    /// A transfer that did not complete (refused, timed out, over the size cap, a scheme other
+    /// than http or https, also on a redirect) has no data at all.
+    bool isSucceed() const { return succeed_; }
+    long getResponseCode() const { return code_; }
+    /// The bytes received (possibly partial on failure).
+    std::vector<char>* getResponseData() { return &data_; }
+    const std::string& getErrorBuffer() const { return error_; }
+    void setSucceed(bool s) { succeed_ = s; }
+    void setResponseCode(long c) { code_ = c; }
+    void setError(const std::string& e) { error_ = e; }
+
+private:
+    HttpRequest* req_;
+    bool succeed_ = false;
+    long code_ = 0;
+    std::vector<char> data_;
+    std::string error_;
+};
+
+/// Limits applied to every transfer.
+struct HttpLimits {
+    long connectTimeoutMs = 5000;
+    long totalTimeoutMs = 15000;
+    std::size_t maxBodyBytes = 2 * 1024 * 1024;
+};
+
+/// Performs one transfer, blocking; runs on a worker thread. The real one uses libcurl.
+class HttpTransport {
+public:
+    virtual ~HttpTransport() = default;
+    /// Fills `resp` (data, code, success, error text) for `url`. Must not touch reference
+    /// counts (it runs off the main thread). Called from several workers at once.
+    virtual void perform(const std::string& url, const HttpLimits& limits, HttpResponse& resp) = 0;
+};
+
+/// The shared client. `send` retains the request and starts the transfer in the background
+/// (a small pool of worker threads); it also writes the request's trace line. Callbacks run
+/// only inside `dispatchResponses` / `waitAll`, on the calling (main) thread; responses that
+/// finished together are delivered in the order they were sent.
+class HttpClient {
+public:
+    static HttpClient* getInstance();
+    void send(HttpRequest* request);
+    /// Runs the callbacks of every finished transfer (main thread, start of a frame).
+    void dispatchResponses();
+    /// Blocks until every pending transfer has finished, then delivers them all; repeats while
+    /// the callbacks send new requests, so nothing is pending when it returns.
+    void waitAll();
+    /// Requests sent and not yet delivered.
+    std::size_t pendingCount() const;
+    /// Replaces the transport for transfers that start from now on; null restores libcurl.
+    void setTransport(std::unique_ptr<HttpTransport> t);
+    void setLimits(const HttpLimits& l) { limits_ = l; }
+    const HttpLimits& getLimits() const { return limits_; }
+    /// Cancels transfers in flight and waits for them, drops undelivered responses without
+    /// calling them (releasing their requests and targets) (tests, shutdown).
+    void reset();
+
+private:
+    HttpClient();
+    HttpLimits limits_;
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace eng

@@ -1,0 +1,58 @@
+// Text: labels drawn with a system font, and labels drawn from a character atlas picture.
+#pragma once
+#include <string>
+
+#include "engine/Sprite.h"
+
+namespace eng {
+
+enum class TextHAlignment { LEFT, CENTER, RIGHT };
+
+/// A line of text drawn with a system font. The font name is resolved through fontconfig;
+/// "Arial-BoldMT" (and any name ending in "Bold"/"-BoldMT") gives a bold sans-serif with
+/// Japanese glyphs. Text is UTF-8. Centre anchor; content size is the rendered text's size.
+class Label : public Sprite {
+public:
+    static Label* createWithSystemFont(const std::string& text, const std::string& font,
+                                       float fontSize, const Size& dimensions = Size(),
+                                       TextHAlignment hAlign = TextHAlignment::LEFT);
+    void setString(const std::string& text);
+    const std::string& getString() const { return text_; }
+    void dumpExtra(JsonWriter& w) const override;
+
+protected:
+    Label() = default;
+    bool initWithSystemFont(const std::string& text, const std::string& font, float fontSize,
+                            const Size& dimensions, TextHAlignment hAlign);
+
+private:
+    void render();
+    std::string text_, font_;
+    float fontSize_ = 12;
+    Size dimensions_;
+    TextHAlignment align_ = TextHAlignment::LEFT;
+};
+
+/// Text drawn from a picture holding equal cells in one row, the first showing the character
+/// `startChar` and each next cell the next character code. Cell sizes are in points. Anchor
+/// (0, 0) by default; content size is (cells × itemWidth, itemHeight).
+class LabelAtlas : public Node {
+public:
+    static LabelAtlas* create(const std::string& text, const std::string& charMapFile,
+                              int itemWidth, int itemHeight, int startChar);
+    ~LabelAtlas() override;
+    void setString(const std::string& text);
+    const std::string& getString() const { return text_; }
+    void draw(Renderer& r, const Affine& toWorld) override;
+    void dumpExtra(JsonWriter& w) const override;
+
+protected:
+    LabelAtlas() = default;
+
+private:
+    Texture2D* atlas_ = nullptr;
+    std::string text_, file_;
+    int itemW_ = 0, itemH_ = 0, start_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,84 @@
+// Menus: a container that turns taps on its items into callbacks.
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "engine/Node.h"
+#include "engine/Sprite.h"
+
+namespace eng {
+
+class MenuItem;
+using MenuCallback = std::function<void(Ref*)>;
+
+/// A button: a node with a callback, centred anchor, placed by its menu.
+class MenuItem : public Node {
+public:
+    /// Runs the callback (the menu calls this when a tap ends on the item).
+    virtual void activate();
+    virtual void selected();
+    virtual void unselected();
+    bool isSelected() const { return selected_; }
+    void setEnabled(bool e) { enabled_ = e; }
+    bool isEnabled() const { return enabled_; }
+    void setCallback(MenuCallback cb) { callback_ = std::move(cb); }
+    /// The item's rectangle in its parent's (the menu's) space.
+    Rect rect() const { return getBoundingBox(); }
+
+protected:
+    MenuItem();
+    bool initWithCallback(MenuCallback cb);
+
+private:
+    MenuCallback callback_;
+    bool selected_ = false;
+    bool enabled_ = true;
+};
+
+/// A button made of two sprites: the normal image, and the selected one shown while pressed.
+/// Both are children of the item; its content size is the normal image's.
+class MenuItemSprite : public MenuItem {
+public:
+    static MenuItemSprite* create(Node* normalSprite, Node* selectedSprite, MenuCallback cb);
+    void selected() override;
+    void unselected() override;
+    Node* getNormalImage() const { return normal_; }
+    Node* getSelectedImage() const { return selectedImg_; }
+    void dumpExtra(JsonWriter& w) const override;
+
+protected:
+    MenuItemSprite() = default;
+    bool initWithNormalSprite(Node* normal, Node* sel, MenuCallback cb);
+
+private:
+    Node* normal_ = nullptr;
+    Node* selectedImg_ = nullptr;
+};
+
+/// Holds menu items and takes the touches that land on them before anything drawn beneath
+/// (its touch listener swallows claimed touches). A tap selects the item under it when the
+/// touch begins and activates it when the touch ends on the same item. Its default position is
+/// the centre of the visible area; items sit at (0, 0) of the menu until laid out.
+class Menu : public Node {
+public:
+    static Menu* create();
+    static Menu* create(MenuItem* item);
+    static Menu* createWithArray(const std::vector<MenuItem*>& items);
+    bool init() override;
+    bool initWithArray(const std::vector<MenuItem*>& items);
+    /// Lays the items out in one row centred on the menu's origin, `padding` points apart.
+    void alignItemsHorizontallyWithPadding(float padding);
+    void alignItemsVerticallyWithPadding(float padding);
+    void setEnabled(bool e) { enabled_ = e; }
+    bool isEnabled() const { return enabled_; }
+
+protected:
+    Menu() = default;
+
+private:
+    MenuItem* itemForTouch(const Vec2& world) const;
+    MenuItem* selectedItem_ = nullptr;
+    bool enabled_ = true;
+};
+
+}  // namespace eng

@@ -1,0 +1,46 @@
+// The renderer: draws textured quads and filled rectangles into the view's pixels. The same
+// code draws into a window and, in the offscreen run, into memory.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/Types.h"
+
+namespace eng {
+
+class Texture2D;
+
+class Renderer {
+public:
+    /// A renderer for a window or for memory, `w` x `h` pixels. `backend` is the platform's
+    /// renderer handle (SDL_Renderer*); internal.
+    Renderer(void* backend, int w, int h);
+    ~Renderer();
+    /// Clears the frame to black and sets the design-to-pixel mapping (show-all).
+    void beginFrame(float scale, const Rect& viewportPixels);
+    /// Draws `tex` (its whole picture, or the sub-rectangle `src` in pixels) as the rectangle
+    /// (0, 0)..(w, h) in local points mapped by `toWorld` into design points.
+    void drawTexture(Texture2D* tex, const Affine& toWorld, float w, float h, unsigned char opacity,
+                     const Rect* srcPixels = nullptr);
+    /// The same, with the texture's colours multiplied by `tint` (a node's colour).
+    void drawTexture(Texture2D* tex, const Affine& toWorld, float w, float h, unsigned char opacity,
+                     const Rect* srcPixels, const Color3B& tint);
+    /// Fills the whole design area with a colour at an opacity (used by fades).
+    void fillDesignArea(const Color3B& c, unsigned char opacity);
+    void endFrame();
+    /// Writes the current frame as a PNG. False on failure.
+    bool saveScreenshot(const std::string& path) const;
+    int width() const { return w_; }
+    int height() const { return h_; }
+    void* backend() const { return backend_; }
+    /// Textures made for this renderer are freed with it; internal.
+    void forgetTexture(Texture2D* t);
+
+private:
+    void* backend_;
+    int w_, h_;
+    float scale_ = 1;
+    Rect viewport_;
+};
+
+}  // namespace eng

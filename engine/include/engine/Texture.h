@@ -1,0 +1,81 @@
+// Pictures: decoded images, textures made from them, and the cache that shares textures by name.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Ref.h"
+#include "engine/Types.h"
+
+namespace eng {
+
+/// A decoded picture in memory: 32-bit RGBA pixels, rows top to bottom.
+class Image : public Ref {
+public:
+    Image() = default;
+    /// Decodes PNG (or another format SDL_image reads) from memory. False if the bytes are no
+    /// picture; width and height then stay 0.
+    bool initWithImageData(const unsigned char* data, std::size_t len);
+    /// Reads and decodes a file found through the file utilities.
+    bool initWithImageFile(const std::string& path);
+    /// Takes `w` x `h` pixels of RGBA bytes (rows top to bottom), e.g. rendered text.
+    bool initWithRGBA(int w, int h, const uint8_t* pixels);
+    int getWidth() const { return width_; }
+    int getHeight() const { return height_; }
+    const std::vector<uint8_t>& getRGBA() const { return rgba_; }
+
+private:
+    int width_ = 0, height_ = 0;
+    std::vector<uint8_t> rgba_;
+};
+
+/// A picture ready to draw. Its content size in points is its pixel size divided by the
+/// director's content scale factor at the time it was made.
+class Texture2D : public Ref {
+public:
+    Texture2D() = default;
+    ~Texture2D() override;
+    bool initWithImage(const Image* image);
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+    Size getContentSize() const;
+    /// Nearest-neighbour sampling (no smoothing) when drawn scaled.
+    void setAliasTexParameters() { smooth_ = false; }
+    void setAntiAliasTexParameters() { smooth_ = true; }
+    bool isSmooth() const { return smooth_; }
+    /// The file name it was loaded from (bare, as asked for), or "" for a picture from memory.
+    const std::string& getName() const { return name_; }
+    void setName(const std::string& n) { name_ = n; }
+    const std::vector<uint8_t>& getRGBA() const { return rgba_; }
+    /// Backend handle, made lazily by the renderer; internal.
+    void* backendHandle = nullptr;
+    void* backendOwner = nullptr;
+
+private:
+    int width_ = 0, height_ = 0;
+    float scale_ = 1.0f;
+    bool smooth_ = true;
+    std::string name_;
+    std::vector<uint8_t> rgba_;
+};
+
+/// Shares textures by file name for the life of the director.
+class TextureCache {
+public:
+    /// The texture for `file` (looked up through the file utilities' search paths), loaded on
+    /// first use and kept. Null (and one log line naming the file) if it is missing or cannot
+    /// be decoded.
+    Texture2D* addImage(const std::string& file);
+    /// A texture from a decoded image, cached under `key`.
+    Texture2D* addImage(Image* image, const std::string& key);
+    Texture2D* getTextureForKey(const std::string& key) const;
+    void removeAllTextures();
+    ~TextureCache();
+
+private:
+    std::map<std::string, Texture2D*> textures_;
+};
+
+}  // namespace eng

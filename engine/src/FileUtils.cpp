@@ -1,0 +1,116 @@
+// FileUtils: finding resources through the search paths, the writable directory, whole-file reads.
+#include "engine/FileUtils.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace eng {
+
+namespace {
+
+bool isAbsolute(const std::string& p) { return !p.empty() && p[0] == '/'; }
+
+std::string withSlash(const std::string& dir) {
+    if (dir.empty() || dir.back() == '/') return dir;
+    return dir + '/';
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// mkdir -p; true if the directory exists afterwards.
+bool makeDirs(const std::string& dir) {
+    if (dir.empty()) return false;
+    std::string path;
+    for (std::size_t i = 0; i <= dir.size(); ++i) {
+        if (i == dir.size() || dir[i] == '/') {
+            if (!path.empty() && path != "/") {
+                if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
+            }
+        }
+        if (i < dir.size()) path += dir[i];
+    }
+    struct stat st;
+    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string defaultWritableDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg) return withSlash(xdg) + "blaze/";
+    const char* home = std::getenv("HOME");
+    return withSlash(home && *home ? home : ".") + ".local/share/blaze/";
+}
+
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+    static FileUtils instance;
+    return &instance;
+}
+
+void FileUtils::setResourceRoot(const std::string& dir) { root_ = withSlash(dir); }
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (name.empty()) return "";
+    if (isAbsolute(name)) return isRegularFile(name) ? name : "";
+    for (const std::string& sp : searchPaths_) {
+        std::string base = withSlash(isAbsolute(sp) ? sp : root_ + sp);
+        for (const std::string& res : resOrder_) {
+            std::string p = withSlash(base + res) + name;
+            if (isRegularFile(p)) return p;
+        }
+        std::string p = base + name;
+        if (isRegularFile(p)) return p;
+    }
+    std::string p = root_ + name;
+    return isRegularFile(p) ? p : "";
+}
+
+bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+
+std::string FileUtils::getStringFromFile(const std::string& name) const {
+    std::string path = fullPathForFilename(name);
+    if (path.empty()) return "";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "";
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& name) const {
+    std::string path = fullPathForFilename(name);
+    if (path.empty()) return {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in),
+                                      std::istreambuf_iterator<char>());
+}
+
+std::string FileUtils::getWritablePath() const {
+    if (writable_.empty()) {
+        // Decided on first use so that the environment of the run counts, then kept.
+        auto* self = const_cast<FileUtils*>(this);
+        self->writable_ = defaultWritableDir();
+        makeDirs(self->writable_);
+    }
+    return writable_;
+}
+
+void FileUtils::setWritablePath(const std::string& dir) {
+    writable_ = withSlash(dir);
+    if (!writable_.empty()) makeDirs(writable_);
+}
+
+void FileUtils::reset() {
+    root_ = "Resources/";
+    writable_.clear();
+    searchPaths_.clear();
+    resOrder_.clear();
+}
+
+}  // namespace eng

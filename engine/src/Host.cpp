@@ -1,0 +1,384 @@
+// The host loop: one tick per frame (script commands, platform events, input, HTTP delivery,
+// the game frame), the automation surface (scripts, dumps, screenshots, trace) and the set-up
+// and tear-down of a run.
+#include "engine/Host.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "engine/Application.h"
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/Events.h"
+#include "engine/FileUtils.h"
+#include "engine/Http.h"
+#include "engine/Json.h"
+#include "engine/Log.h"
+#include "engine/Ref.h"
+#include "engine/Renderer.h"
+#include "engine/Trace.h"
+#include "platform/Platform.h"
+
+namespace eng {
+
+// --- scripts --------------------------------------------------------------------------------
+
+namespace {
+
+bool parseUnsigned(const std::string& s, unsigned long& out) {
+    if (s.empty() || s.size() > 12) return false;
+    unsigned long v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + unsigned(c - '0');
+    }
+    out = v;
+    return true;
+}
+
+bool parseInt(const std::string& s, long& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (!end || *end) return false;
+    out = v;
+    return true;
+}
+
+bool parseNumber(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (!end || *end || !(v == v)) return false;
+    out = v;
+    return true;
+}
+
+bool endsWithPng(const std::string& s) {
+    if (s.size() < 5) return false;
+    std::string tail = s.substr(s.size() - 4);
+    for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".png";
+}
+
+struct CommandShape {
+    const char* name;
+    int args;
+};
+constexpr CommandShape kCommands[] = {
+    {"touch", 2}, {"key", 1},        {"dump", 0},      {"screenshot", 1},
+    {"background", 0}, {"foreground", 0}, {"wait-http", 0}, {"quit", 0},
+};
+
+}  // namespace
+
+bool parseScript(const std::string& text, const std::string& fileName,
+                 std::vector<ScriptCommand>& out, std::string& error) {
+    out.clear();
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    unsigned long lastFrame = 0;
+    auto fail = [&](const std::string& msg) {
+        error = fileName + ":" + std::to_string(lineNo) + ": " + msg;
+        out.clear();
+        return false;
+    };
+    while (std::getline(in, line)) {
+        ++lineNo;
+        std::string::size_type hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.empty()) continue;
+
+        ScriptCommand cmd;
+        cmd.line = lineNo;
+        if (!parseUnsigned(w[0], cmd.frame)) return fail("expected a frame number, got '" + w[0] + "'");
+        if (cmd.frame < lastFrame)
+            return fail("frame " + w[0] + " comes after frame " + std::to_string(lastFrame) +
+                        " (frames must not decrease)");
+        if (w.size() < 2) return fail("missing command after frame " + w[0]);
+        cmd.command = w[1];
+        cmd.args.assign(w.begin() + 2, w.end());
+
+        const CommandShape* shape = nullptr;
+        for (const CommandShape& c : kCommands)
+            if (cmd.command == c.name) shape = &c;
+        if (!shape) return fail("unknown command '" + cmd.command + "'");
+        if (int(cmd.args.size()) != shape->args)
+            return fail("'" + cmd.command + "' takes " + std::to_string(shape->args) +
+                        " argument" + (shape->args == 1 ? "" : "s") + ", got " +
+                        std::to_string(cmd.args.size()));
+        if (cmd.command == "touch") {
+            double v;
+            for (const std::string& a : cmd.args)
+                if (!parseNumber(a, v)) return fail("'touch' needs two numbers X Y, got '" + a + "'");
+        } else if (cmd.command == "key") {
+            long v;
+            if (!parseInt(cmd.args[0], v) || v < 0)
+                return fail("'key' needs a key code (a whole number), got '" + cmd.args[0] + "'");
+        } else if (cmd.command == "screenshot") {
+            if (!endsWithPng(cmd.args[0]))
+                return fail("'screenshot' needs a file name ending in .png, got '" + cmd.args[0] + "'");
+        }
+        lastFrame = cmd.frame;
+        out.push_back(std::move(cmd));
+    }
+    error.clear();
+    return true;
+}
+
+// --- host -----------------------------------------------------------------------------------
+
+/// The state of one run that the header keeps opaque.
+struct Host::Pending {
+    std::unique_ptr<platform::Platform> platform;
+    std::vector<ScriptCommand> script;
+    std::size_t nextCommand = 0;
+    std::vector<Vec2> taps;
+    std::vector<int> keysReleased;
+    std::vector<int> keysPressed;
+    bool quit = false;
+    bool windowClosed = false;
+    bool background = false;
+    bool initialised = false;
+    int nextTouchId = 0;
+};
+
+Host& Host::get() {
+    static Host h;
+    return h;
+}
+
+bool Host::init(const HostConfig& cfg) {
+    if (pending_ && pending_->initialised) shutdown();
+    cfg_ = cfg;
+    frame_ = 0;
+    pending_ = std::make_shared<Pending>();
+    pending_->initialised = true;
+    Trace::get().setFrame(0);
+    if (cfg_.traceToStdout) {
+        Trace::get().setSink([](const std::string& line) {
+            std::fwrite(line.data(), 1, line.size(), stdout);
+            std::fputc('\n', stdout);
+        });
+    }
+    FileUtils* fu = FileUtils::getInstance();
+    if (!cfg_.resourceRoot.empty()) fu->setResourceRoot(cfg_.resourceRoot);
+    if (!cfg_.dataDir.empty()) fu->setWritablePath(cfg_.dataDir);
+
+    if (cfg_.offscreen) {
+        pending_->platform = platform::makeOffscreen();
+    } else {
+        pending_->platform = platform::makeWindowed();
+        // Sound is a nicety: without a device the game runs silent.
+        SoundEffects::getInstance()->openDevice();
+    }
+    return true;
+}
+
+bool Host::openView(const std::string& title) {
+    if (renderer_) return true;
+    if (!pending_) init(cfg_);
+    void* sdl = pending_->platform->openView(title, cfg_.frameWidth, cfg_.frameHeight);
+    if (!sdl) return false;
+    sdlRenderer_ = sdl;
+    renderer_ = std::make_unique<Renderer>(sdl, cfg_.frameWidth, cfg_.frameHeight);
+    return true;
+}
+
+void Host::launch(Application& app) {
+    if (!pending_) init(cfg_);
+    app_ = &app;
+    app.initGLContextAttrs();
+    app.applicationDidFinishLaunching();
+}
+
+void Host::tap(const Vec2& designPoint) {
+    if (!pending_) init(cfg_);
+    pending_->taps.push_back(designPoint);
+}
+
+void Host::key(int keyCode) {
+    if (!pending_) init(cfg_);
+    pending_->keysReleased.push_back(keyCode);
+}
+
+void Host::enterBackground() {
+    if (!pending_) init(cfg_);
+    if (pending_->background) return;
+    pending_->background = true;
+    if (app_) app_->applicationDidEnterBackground();
+}
+
+void Host::enterForeground() {
+    if (!pending_) init(cfg_);
+    if (!pending_->background) return;
+    pending_->background = false;
+    if (app_) app_->applicationWillEnterForeground();
+}
+
+std::string Host::dumpScene() const {
+    Scene* s = Director::getInstance()->getRunningScene();
+    if (!s) return "null";
+    JsonWriter w;
+    s->dump(w);
+    return w.str();
+}
+
+bool Host::screenshot(const std::string& path) {
+    if (!renderer_) {
+        log(LOG_ERROR, "host", "no view to take a screenshot of (%s)", path.c_str());
+        return false;
+    }
+    Director::getInstance()->drawScene(*renderer_);
+    if (!renderer_->saveScreenshot(path)) {
+        log(LOG_ERROR, "host", "cannot write the screenshot %s", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+void runCommand(Host& host, const ScriptCommand& c, bool& quit) {
+    if (c.command == "touch") {
+        host.tap(Vec2(std::strtof(c.args[0].c_str(), nullptr), std::strtof(c.args[1].c_str(), nullptr)));
+    } else if (c.command == "key") {
+        host.key(std::atoi(c.args[0].c_str()));
+    } else if (c.command == "dump") {
+        Trace::get().emit("\"type\":\"dump\",\"root\":" + host.dumpScene());
+    } else if (c.command == "screenshot") {
+        host.screenshot(c.args[0]);
+    } else if (c.command == "background") {
+        host.enterBackground();
+    } else if (c.command == "foreground") {
+        host.enterForeground();
+    } else if (c.command == "wait-http") {
+        HttpClient::getInstance()->waitAll();
+    } else if (c.command == "quit") {
+        quit = true;
+    }
+}
+
+}  // namespace
+
+void Host::stepFrame() {
+    if (!pending_) init(cfg_);
+    Pending& p = *pending_;
+    Trace::get().setFrame(frame_);
+    Director* director = Director::getInstance();
+
+    // A scene asked for since the last frame is running before anything looks at it.
+    if (director->isAnimating()) director->applyPendingScene();
+
+    while (p.nextCommand < p.script.size() && p.script[p.nextCommand].frame <= frame_) {
+        const ScriptCommand& c = p.script[p.nextCommand++];
+        if (c.frame < frame_) continue;  // a command for a frame before this run began
+        runCommand(*this, c, p.quit);
+        if (p.quit) return;  // the run ends before this frame's game frame
+    }
+
+    std::vector<platform::PlatformEvent> events;
+    p.platform->pollEvents(events);
+    for (const platform::PlatformEvent& e : events) {
+        using T = platform::PlatformEvent::Type;
+        switch (e.type) {
+            case T::Quit: p.windowClosed = true; director->end(); break;
+            case T::Background: enterBackground(); break;
+            case T::Foreground: enterForeground(); break;
+            case T::KeyDown: p.keysPressed.push_back(e.key); break;
+            case T::KeyUp: p.keysReleased.push_back(e.key); break;
+            case T::Press: {
+                GLView* view = director->getOpenGLView();
+                if (!view) break;
+                Vec2 d = view->convertToDesign(e.x, e.y);
+                Size ds = view->getDesignResolutionSize();
+                if (d.x >= 0 && d.y >= 0 && d.x <= ds.width && d.y <= ds.height) p.taps.push_back(d);
+                break;
+            }
+        }
+    }
+
+    std::vector<Vec2> taps;
+    taps.swap(p.taps);
+    std::vector<int> pressed, released;
+    pressed.swap(p.keysPressed);
+    released.swap(p.keysReleased);
+
+    if (director->isAnimating()) {
+        EventDispatcher* dispatcher = director->getEventDispatcher();
+        for (const Vec2& at : taps) {
+            if (director->isInTransition()) break;
+            Touch t(p.nextTouchId++, at);
+            dispatcher->dispatchTouchBegan(t);
+            dispatcher->dispatchTouchEnded(t);
+        }
+        for (int k : pressed) {
+            if (director->isInTransition()) break;
+            dispatcher->dispatchKeyPressed(KeyCode(k));
+        }
+        for (int k : released) {
+            if (director->isInTransition()) break;
+            dispatcher->dispatchKeyReleased(KeyCode(k));
+        }
+        HttpClient::getInstance()->dispatchResponses();
+        const bool draw = renderer_ && (cfg_.draw || !cfg_.offscreen);
+        director->mainLoop(draw ? renderer_.get() : nullptr);
+        if (draw) p.platform->present();
+    }
+    ++frame_;
+    Trace::get().setFrame(frame_);
+}
+
+int Host::run(long maxFrames, const std::vector<ScriptCommand>& script) {
+    if (!pending_) init(cfg_);
+    pending_->script = script;
+    pending_->nextCommand = 0;
+    pending_->quit = false;
+    Director* director = Director::getInstance();
+    platform::Platform& plat = *pending_->platform;
+    // Windowed frames are paced to the animation interval; the simulation step stays fixed.
+    constexpr double kMaxLagSeconds = 0.25;
+    double deadline = plat.now();
+    for (long ran = 0; maxFrames < 0 || ran < maxFrames; ++ran) {
+        stepFrame();
+        if (pending_->quit || pending_->windowClosed || director->isEnding()) break;
+        if (!cfg_.offscreen) {
+            double interval = director->getAnimationInterval();
+            if (interval <= 0) interval = kFrameSeconds;
+            deadline += interval;
+            const double now = plat.now();
+            if (deadline > now)
+                plat.delay(deadline - now);
+            else if (now - deadline > kMaxLagSeconds)
+                deadline = now;
+        }
+    }
+    Trace::get().setFrame(frame_);
+    Trace::get().exit();
+    std::fflush(stdout);
+    return 0;
+}
+
+void Host::shutdown() {
+    Director::reset();
+    AutoreleasePool::drain();
+    SoundEffects::getInstance()->closeDevice();
+    SoundEffects::getInstance()->reset();
+    renderer_.reset();
+    pending_.reset();
+    sdlRenderer_ = nullptr;
+    window_ = nullptr;
+    surface_ = nullptr;
+    app_ = nullptr;
+    frame_ = 0;
+    Trace::get().setSink(nullptr);
+    Trace::get().setFrame(0);
+}
+
+}  // namespace eng

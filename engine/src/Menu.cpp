@@ -1,0 +1,196 @@
+// Menus: items with callbacks, sprite items with a pressed image, and the menu taking taps.
+#include "engine/Menu.h"
+
+#include "engine/Director.h"
+#include "engine/Events.h"
+#include "engine/Json.h"
+
+namespace eng {
+
+// --- MenuItem -------------------------------------------------------------------------------
+
+MenuItem::MenuItem() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+
+bool MenuItem::initWithCallback(MenuCallback cb) {
+    if (!Node::init()) return false;
+    callback_ = std::move(cb);
+    return true;
+}
+
+void MenuItem::activate() {
+    if (!enabled_ || !callback_) return;
+    // The callback may drop the last other reference to this item (or reset it): keep both alive.
+    MenuCallback cb = callback_;
+    retain();
+    cb(this);
+    release();
+}
+
+void MenuItem::selected() { selected_ = true; }
+
+void MenuItem::unselected() { selected_ = false; }
+
+// --- MenuItemSprite -------------------------------------------------------------------------
+
+MenuItemSprite* MenuItemSprite::create(Node* normalSprite, Node* selectedSprite, MenuCallback cb) {
+    auto* item = new MenuItemSprite();
+    if (!item->initWithNormalSprite(normalSprite, selectedSprite, std::move(cb))) {
+        item->release();
+        return nullptr;
+    }
+    item->autorelease();
+    return item;
+}
+
+bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* sel, MenuCallback cb) {
+    if (!normal || !initWithCallback(std::move(cb))) return false;
+    // The images fill the item's box from its bottom-left corner.
+    normal_ = normal;
+    normal_->setAnchorPoint(Vec2(0, 0));
+    normal_->setPosition(Vec2(0, 0));
+    addChild(normal_);
+    if (sel) {
+        selectedImg_ = sel;
+        selectedImg_->setAnchorPoint(Vec2(0, 0));
+        selectedImg_->setPosition(Vec2(0, 0));
+        selectedImg_->setVisible(false);
+        addChild(selectedImg_);
+    }
+    setContentSize(normal_->getContentSize());
+    return true;
+}
+
+void MenuItemSprite::selected() {
+    MenuItem::selected();
+    if (selectedImg_) {
+        normal_->setVisible(false);
+        selectedImg_->setVisible(true);
+    }
+}
+
+void MenuItemSprite::unselected() {
+    MenuItem::unselected();
+    normal_->setVisible(true);
+    if (selectedImg_) selectedImg_->setVisible(false);
+}
+
+namespace {
+std::string pictureOf(const Node* n) {
+    auto* s = dynamic_cast<const Sprite*>(n);
+    return s && s->getTexture() ? s->getTexture()->getName() : std::string();
+}
+}  // namespace
+
+void MenuItemSprite::dumpExtra(JsonWriter& w) const {
+    std::string normal = pictureOf(normal_);
+    if (!normal.empty()) w.field("picture", normal);
+    std::string sel = pictureOf(selectedImg_);
+    if (!sel.empty()) w.field("selected", sel);
+}
+
+// --- Menu -----------------------------------------------------------------------------------
+
+Menu* Menu::create() { return createWithArray({}); }
+
+Menu* Menu::create(MenuItem* item) { return createWithArray({item}); }
+
+Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
+    auto* m = new Menu();
+    if (!m->initWithArray(items)) {
+        m->release();
+        return nullptr;
+    }
+    m->autorelease();
+    return m;
+}
+
+bool Menu::init() { return initWithArray({}); }
+
+bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
+    if (!Node::init()) return false;
+    // The menu's origin is its position; items are placed around it.
+    setAnchorPoint(Vec2(0, 0));
+    Director* d = Director::getInstance();
+    Size vis = d->getVisibleSize();
+    Vec2 org = d->getVisibleOrigin();
+    setPosition(Vec2(org.x + vis.width / 2, org.y + vis.height / 2));
+    for (MenuItem* item : items)
+        if (item) addChild(item);
+
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](Touch* t, Event*) {
+        if (!enabled_ || selectedItem_) return false;
+        MenuItem* item = itemForTouch(t->getLocation());
+        if (!item) return false;
+        selectedItem_ = item;
+        item->selected();
+        return true;
+    };
+    listener->onTouchMoved = [this](Touch* t, Event*) {
+        MenuItem* item = itemForTouch(t->getLocation());
+        if (item == selectedItem_) return;
+        if (selectedItem_) selectedItem_->unselected();
+        selectedItem_ = item;
+        if (selectedItem_) selectedItem_->selected();
+    };
+    listener->onTouchEnded = [this](Touch* t, Event*) {
+        MenuItem* item = selectedItem_;
+        selectedItem_ = nullptr;
+        if (!item) return;
+        item->unselected();
+        if (itemForTouch(t->getLocation()) != item) return;
+        // The callback may remove this menu: keep it (and the item) alive until it returns.
+        retain();
+        item->retain();
+        item->activate();
+        item->release();
+        release();
+    };
+    listener->onTouchCancelled = [this](Touch*, Event*) {
+        if (selectedItem_) selectedItem_->unselected();
+        selectedItem_ = nullptr;
+    };
+    d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    return true;
+}
+
+MenuItem* Menu::itemForTouch(const Vec2& world) const {
+    Vec2 local = convertToNodeSpace(world);
+    const auto& kids = getChildren();
+    // Topmost first: the reverse of drawing order.
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        auto* item = dynamic_cast<MenuItem*>(*it);
+        if (!item || !item->isVisible() || !item->isEnabled()) continue;
+        if (item->rect().containsPoint(local)) return item;
+    }
+    return nullptr;
+}
+
+void Menu::alignItemsHorizontallyWithPadding(float padding) {
+    const auto& kids = getChildren();
+    if (kids.empty()) return;
+    float width = padding * float(kids.size() - 1);
+    for (const Node* c : kids) width += c->getContentSize().width * c->getScaleX();
+    float x = -width / 2;
+    for (Node* c : kids) {
+        float w = c->getContentSize().width * c->getScaleX();
+        c->setPosition(Vec2(x + w / 2, 0));
+        x += w + padding;
+    }
+}
+
+void Menu::alignItemsVerticallyWithPadding(float padding) {
+    const auto& kids = getChildren();
+    if (kids.empty()) return;
+    float height = padding * float(kids.size() - 1);
+    for (const Node* c : kids) height += c->getContentSize().height * c->getScaleY();
+    float y = height / 2;
+    for (Node* c : kids) {
+        float h = c->getContentSize().height * c->getScaleY();
+        c->setPosition(Vec2(0, y - h / 2));
+        y -= h + padding;
+    }
+}
+
+}  // namespace eng

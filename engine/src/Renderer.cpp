@@ -1,0 +1,154 @@
+// Renderer: textured quads and filled rectangles through SDL_RenderGeometry, into a window or
+// into memory (the software renderer on a surface).
+#include "engine/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "engine/Log.h"
+#include "engine/Texture.h"
+
+namespace eng {
+
+namespace {
+
+// The textures each renderer has uploaded, so that either side can go first.
+std::map<const Renderer*, std::set<Texture2D*>>& uploads() {
+    static std::map<const Renderer*, std::set<Texture2D*>> m;
+    return m;
+}
+
+SDL_Renderer* sdl(void* backend) { return static_cast<SDL_Renderer*>(backend); }
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+
+}  // namespace
+
+Renderer::Renderer(void* backend, int w, int h) : backend_(backend), w_(w), h_(h) {
+    viewport_ = Rect(0, 0, float(w), float(h));
+}
+
+Renderer::~Renderer() {
+    auto it = uploads().find(this);
+    if (it == uploads().end()) return;
+    for (Texture2D* t : it->second) {
+        if (t->backendHandle) SDL_DestroyTexture(static_cast<SDL_Texture*>(t->backendHandle));
+        t->backendHandle = nullptr;
+        t->backendOwner = nullptr;
+    }
+    uploads().erase(it);
+}
+
+void Renderer::forgetTexture(Texture2D* t) {
+    if (!t || t->backendOwner != this) return;
+    if (t->backendHandle) SDL_DestroyTexture(static_cast<SDL_Texture*>(t->backendHandle));
+    t->backendHandle = nullptr;
+    t->backendOwner = nullptr;
+    auto it = uploads().find(this);
+    if (it != uploads().end()) it->second.erase(t);
+}
+
+void Renderer::beginFrame(float scale, const Rect& viewportPixels) {
+    scale_ = scale;
+    viewport_ = viewportPixels;
+    SDL_Renderer* r = sdl(backend_);
+    if (!r) return;
+    SDL_RenderSetClipRect(r, nullptr);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    // Nothing is drawn over the bars outside the design area.
+    SDL_Rect clip = {int(std::lround(viewport_.origin.x)), int(std::lround(viewport_.origin.y)),
+                     int(std::lround(viewport_.size.width)), int(std::lround(viewport_.size.height))};
+    SDL_RenderSetClipRect(r, &clip);
+}
+
+void Renderer::drawTexture(Texture2D* tex, const Affine& toWorld, float w, float h, unsigned char opacity,
+                           const Rect* srcPixels) {
+    drawTexture(tex, toWorld, w, h, opacity, srcPixels, Color3B::WHITE);
+}
+
+void Renderer::drawTexture(Texture2D* tex, const Affine& toWorld, float w, float h, unsigned char opacity,
+                           const Rect* srcPixels, const Color3B& tint) {
+    SDL_Renderer* r = sdl(backend_);
+    if (!r || !tex || opacity == 0 || tex->getPixelsWide() <= 0 || tex->getPixelsHigh() <= 0) return;
+    if (tex->backendOwner != this) {
+        if (tex->backendOwner) static_cast<Renderer*>(tex->backendOwner)->forgetTexture(tex);
+        SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                           tex->getPixelsWide(), tex->getPixelsHigh());
+        if (!t) {
+            log(LOG_ERROR, "engine", "texture cannot be uploaded: %s", SDL_GetError());
+            return;
+        }
+        SDL_UpdateTexture(t, nullptr, tex->getRGBA().data(), tex->getPixelsWide() * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        tex->backendHandle = t;
+        tex->backendOwner = this;
+        uploads()[this].insert(tex);
+    }
+    auto* t = static_cast<SDL_Texture*>(tex->backendHandle);
+    SDL_SetTextureScaleMode(t, tex->isSmooth() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+
+    float texW = float(tex->getPixelsWide()), texH = float(tex->getPixelsHigh());
+    Rect src = srcPixels ? *srcPixels : Rect(0, 0, texW, texH);
+    float u0 = src.origin.x / texW, u1 = (src.origin.x + src.size.width) / texW;
+    float vTop = src.origin.y / texH, vBottom = (src.origin.y + src.size.height) / texH;
+
+    // Local corners (y up) and their texture coordinates (rows top to bottom).
+    const Vec2 local[4] = {Vec2(0, 0), Vec2(w, 0), Vec2(w, h), Vec2(0, h)};
+    const SDL_FPoint uv[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
+    SDL_Vertex verts[4];
+    float bottom = viewport_.origin.y + viewport_.size.height;
+    for (int i = 0; i < 4; ++i) {
+        Vec2 p = toWorld.apply(local[i]);
+        verts[i].position.x = viewport_.origin.x + p.x * scale_;
+        verts[i].position.y = bottom - p.y * scale_;
+        verts[i].color = SDL_Color{tint.r, tint.g, tint.b, opacity};
+        verts[i].tex_coord = uv[i];
+    }
+    static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(r, t, verts, 4, kQuad, 6);
+}
+
+void Renderer::fillDesignArea(const Color3B& c, unsigned char opacity) {
+    SDL_Renderer* r = sdl(backend_);
+    if (!r || opacity == 0) return;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, opacity);
+    SDL_FRect area = {viewport_.origin.x, viewport_.origin.y, viewport_.size.width, viewport_.size.height};
+    SDL_RenderFillRectF(r, &area);
+}
+
+void Renderer::endFrame() {
+    if (SDL_Renderer* r = sdl(backend_)) SDL_RenderPresent(r);
+}
+
+bool Renderer::saveScreenshot(const std::string& path) const {
+    SDL_Renderer* r = sdl(backend_);
+    if (!r) return false;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(r, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> shot(
+        SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!shot) return false;
+    // Read the whole output, not just the design area.
+    SDL_RenderSetClipRect(r, nullptr);
+    int rc = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch);
+    SDL_Rect clip = {int(std::lround(viewport_.origin.x)), int(std::lround(viewport_.origin.y)),
+                     int(std::lround(viewport_.size.width)), int(std::lround(viewport_.size.height))};
+    SDL_RenderSetClipRect(r, &clip);
+    if (rc != 0) return false;
+    if (IMG_SavePNG(shot.get(), path.c_str()) != 0) {
+        log(LOG_ERROR, "engine", "screenshot cannot be written: %s", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,134 @@
+// Image decoding, textures and the texture cache.
+#include "engine/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+
+namespace eng {
+
+namespace {
+constexpr int kBytesPerPixel = 4;
+}
+
+// --- Image ----------------------------------------------------------------------------------
+
+bool Image::initWithImageData(const unsigned char* data, std::size_t len) {
+    width_ = height_ = 0;
+    rgba_.clear();
+    if (!data || len == 0 || len > std::size_t(INT32_MAX)) return false;
+    SDL_RWops* rw = SDL_RWFromConstMem(data, int(len));
+    if (!rw) return false;
+    SDL_Surface* decoded = IMG_Load_RW(rw, 1);
+    if (!decoded) return false;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(decoded);
+    if (!rgba) return false;
+    bool ok = false;
+    if (SDL_LockSurface(rgba) == 0) {
+        ok = initWithRGBA(rgba->w, rgba->h, nullptr);
+        const auto* src = static_cast<const uint8_t*>(rgba->pixels);
+        std::size_t row = std::size_t(rgba->w) * kBytesPerPixel;
+        for (int y = 0; ok && y < rgba->h; ++y)
+            std::memcpy(rgba_.data() + row * y, src + std::size_t(rgba->pitch) * y, row);
+        SDL_UnlockSurface(rgba);
+    }
+    SDL_FreeSurface(rgba);
+    return ok && width_ > 0 && height_ > 0;
+}
+
+bool Image::initWithImageFile(const std::string& path) {
+    std::vector<unsigned char> bytes = FileUtils::getInstance()->getDataFromFile(path);
+    return initWithImageData(bytes.data(), bytes.size());
+}
+
+bool Image::initWithRGBA(int w, int h, const uint8_t* pixels) {
+    if (w <= 0 || h <= 0) {
+        width_ = height_ = 0;
+        rgba_.clear();
+        return false;
+    }
+    width_ = w;
+    height_ = h;
+    std::size_t n = std::size_t(w) * std::size_t(h) * kBytesPerPixel;
+    if (pixels)
+        rgba_.assign(pixels, pixels + n);
+    else
+        rgba_.assign(n, 0);
+    return true;
+}
+
+// --- Texture2D ------------------------------------------------------------------------------
+
+Texture2D::~Texture2D() {
+    if (backendOwner) static_cast<Renderer*>(backendOwner)->forgetTexture(this);
+}
+
+bool Texture2D::initWithImage(const Image* image) {
+    if (!image || image->getWidth() <= 0 || image->getHeight() <= 0) return false;
+    width_ = image->getWidth();
+    height_ = image->getHeight();
+    rgba_ = image->getRGBA();
+    float s = Director::getInstance()->getContentScaleFactor();
+    scale_ = s > 0 ? s : 1.0f;
+    return true;
+}
+
+Size Texture2D::getContentSize() const { return Size(width_ / scale_, height_ / scale_); }
+
+// --- TextureCache ---------------------------------------------------------------------------
+
+Texture2D* TextureCache::addImage(const std::string& file) {
+    auto it = textures_.find(file);
+    if (it != textures_.end()) return it->second;
+    FileUtils* fu = FileUtils::getInstance();
+    std::string path = fu->fullPathForFilename(file);
+    if (path.empty()) {
+        log(LOG_ERROR, "engine", "picture not found: %s", file.c_str());
+        return nullptr;
+    }
+    Image image;
+    if (!image.initWithImageFile(path)) {
+        log(LOG_ERROR, "engine", "picture cannot be decoded: %s", file.c_str());
+        return nullptr;
+    }
+    auto* tex = new Texture2D();
+    tex->initWithImage(&image);
+    tex->setName(file);
+    textures_[file] = tex;  // the cache keeps the creation reference
+    return tex;
+}
+
+Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
+    auto it = textures_.find(key);
+    if (it != textures_.end()) return it->second;
+    auto* tex = new Texture2D();
+    if (!tex->initWithImage(image)) {
+        tex->release();
+        log(LOG_ERROR, "engine", "picture cannot be made into a texture: %s", key.c_str());
+        return nullptr;
+    }
+    textures_[key] = tex;
+    return tex;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
+    auto it = textures_.find(key);
+    return it == textures_.end() ? nullptr : it->second;
+}
+
+void TextureCache::removeAllTextures() {
+    std::map<std::string, Texture2D*> old;
+    old.swap(textures_);
+    for (auto& kv : old) kv.second->release();
+}
+
+TextureCache::~TextureCache() { removeAllTextures(); }
+
+}  // namespace eng

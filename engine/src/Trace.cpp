@@ -1,0 +1,71 @@
+// The trace: JSON lines stamped with the host's frame number, handed to the sink if one is set.
+#include "engine/Trace.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/Json.h"
+
+namespace eng {
+
+namespace {
+/// A JSON number that always shows it is a real number ("1.0", "0.5").
+std::string realNumber(double v) {
+    if (!std::isfinite(v)) return "0.0";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    std::string s(buf);
+    if (s.find_first_of(".eE") == std::string::npos) s += ".0";
+    return s;
+}
+}  // namespace
+
+Trace& Trace::get() {
+    static Trace t;
+    return t;
+}
+
+void Trace::emit(const std::string& body) {
+    if (!sink_) return;
+    std::string line = "{\"frame\":" + std::to_string(frame_);
+    if (!body.empty()) line += "," + body;
+    line += "}";
+    sink_(line);
+}
+
+void Trace::sound(const std::string& file, float volume) {
+    if (!sink_) return;
+    emit("\"type\":\"sound\",\"file\":" + JsonWriter::quote(file) +
+         ",\"volume\":" + realNumber(volume));
+}
+
+void Trace::log(int priority, const std::string& tag, const std::string& text) {
+    if (!sink_) return;
+    emit("\"type\":\"log\",\"priority\":" + std::to_string(priority) +
+         ",\"tag\":" + JsonWriter::quote(tag) + ",\"text\":" + JsonWriter::quote(text));
+}
+
+void Trace::bridge(const std::string& method, const std::vector<std::string>& args) {
+    if (!sink_) return;
+    std::string body = "\"type\":\"bridge\",\"method\":" + JsonWriter::quote(method) + ",\"args\":[";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (i) body += ",";
+        body += JsonWriter::quote(args[i]);
+    }
+    body += "]";
+    emit(body);
+}
+
+void Trace::http(const std::string& url) {
+    if (!sink_) return;
+    emit("\"type\":\"http\",\"url\":" + JsonWriter::quote(url));
+}
+
+void Trace::scene(const std::string& layerClass) {
+    if (!sink_) return;
+    emit("\"type\":\"scene\",\"layer\":" + JsonWriter::quote(layerClass));
+}
+
+void Trace::exit() { emit("\"type\":\"exit\""); }
+
+}  // namespace eng

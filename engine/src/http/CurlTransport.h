@@ -1,0 +1,20 @@
+// The real transport: one blocking libcurl transfer per call, restricted to http and https,
+// with certificate checks on, timeouts and a body size cap enforced while receiving.
+#pragma once
+#include <atomic>
+
+#include "engine/Http.h"
+
+namespace eng {
+
+class CurlTransport : public HttpTransport {
+public:
+    /// Transfers running while `cancel` changes value end at once as failures.
+    explicit CurlTransport(const std::atomic<unsigned>* cancel) : cancel_(cancel) {}
+    void perform(const std::string& url, const HttpLimits& limits, HttpResponse& resp) override;
+
+private:
+    const std::atomic<unsigned>* cancel_;
+};
+
+}  // namespace eng

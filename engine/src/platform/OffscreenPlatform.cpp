@@ -1,0 +1,53 @@
+// The memory-only backend: a software renderer on an ARGB8888 surface, no events, and a clock
+// that is just the number of frames shown times the fixed step.
+#include <SDL.h>
+
+#include "engine/Log.h"
+#include "engine/Types.h"
+#include "platform/Platform.h"
+
+namespace eng {
+namespace platform {
+
+namespace {
+
+class OffscreenPlatform : public Platform {
+public:
+    ~OffscreenPlatform() override {
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+
+    void* openView(const std::string&, int w, int h) override {
+        if (renderer_) return renderer_;
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!surface_) {
+            log(LOG_ERROR, "host", "cannot make a %dx%d frame in memory: %s", w, h, SDL_GetError());
+            return nullptr;
+        }
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        if (!renderer_) {
+            log(LOG_ERROR, "host", "cannot make the software renderer: %s", SDL_GetError());
+            SDL_FreeSurface(surface_);
+            surface_ = nullptr;
+        }
+        return renderer_;
+    }
+
+    void pollEvents(std::vector<PlatformEvent>&) override {}
+    void present() override { ++presented_; }
+    double now() override { return double(presented_) * kFrameSeconds; }
+    void delay(double) override {}
+
+private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    unsigned long presented_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> makeOffscreen() { return std::make_unique<OffscreenPlatform>(); }
+
+}  // namespace platform
+}  // namespace eng

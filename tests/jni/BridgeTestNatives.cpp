@@ -1,0 +1,97 @@
+// Native calls of the JVM bridge test: each one makes the game's bridge call the driver asks
+// for, on top of the game library, and the trace of the library is kept for the driver.
+#include <jni.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Constants.h"
+#include "NativeBridge.h"
+#include "engine/Trace.h"
+
+namespace {
+
+std::mutex gTraceMutex;
+std::vector<std::string> gTrace;
+
+std::string fromJava(JNIEnv* env, jstring s) {
+    if (!s) return std::string();
+    const char* chars = env->GetStringUTFChars(s, nullptr);
+    std::string out = chars ? chars : "";
+    if (chars) env->ReleaseStringUTFChars(s, chars);
+    return out;
+}
+
+jbyteArray bytesOf(JNIEnv* env, const char* text) {
+    const jsize n = static_cast<jsize>(std::char_traits<char>::length(text));
+    jbyteArray out = env->NewByteArray(n);
+    if (out) env->SetByteArrayRegion(out, 0, n, reinterpret_cast<const jbyte*>(text));
+    return out;
+}
+
+}  // namespace
+
+// Runs before the game library's own load entry (the driver loads this library first).
+extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM*, void*) {
+    eng::Trace::get().setSink([](const std::string& line) {
+        std::lock_guard<std::mutex> lock(gTraceMutex);
+        gTrace.push_back(line);
+    });
+    return JNI_VERSION_1_6;
+}
+
+extern "C" {
+
+JNIEXPORT void JNICALL Java_jp_mori_blaze_test_BridgeTest_showBrowser(JNIEnv* env, jclass, jstring url) {
+    NativeBridge::showBrowser(fromJava(env, url).c_str());
+}
+
+JNIEXPORT void JNICALL Java_jp_mori_blaze_test_BridgeTest_showBrowserBytes(JNIEnv* env, jclass, jbyteArray utf8) {
+    const jsize n = env->GetArrayLength(utf8);
+    std::string bytes(static_cast<std::size_t>(n), '\0');
+    env->GetByteArrayRegion(utf8, 0, n, reinterpret_cast<jbyte*>(&bytes[0]));
+    NativeBridge::showBrowser(bytes.c_str());
+}
+
+JNIEXPORT void JNICALL Java_jp_mori_blaze_test_BridgeTest_showAll(JNIEnv*, jclass) { NativeBridge::showAll(); }
+
+JNIEXPORT void JNICALL Java_jp_mori_blaze_test_BridgeTest_hideAll(JNIEnv*, jclass) { NativeBridge::hideAll(); }
+
+JNIEXPORT void JNICALL Java_jp_mori_blaze_test_BridgeTest_shareTitle(JNIEnv*, jclass) {
+    NativeBridge::btnTweete(SHARE_TEXT_TITLE, "Retina/twitter_title.png");
+}
+
+JNIEXPORT void JNICALL Java_jp_mori_blaze_test_BridgeTest_shareClear(JNIEnv*, jclass) {
+    NativeBridge::btnTweete(SHARE_TEXT_CLEAR, "Retina/twitter_clear.png");
+}
+
+JNIEXPORT void JNICALL Java_jp_mori_blaze_test_BridgeTest_share(JNIEnv* env, jclass, jstring text, jstring path) {
+    NativeBridge::btnTweete(fromJava(env, text).c_str(), fromJava(env, path).c_str());
+}
+
+JNIEXPORT void JNICALL Java_jp_mori_blaze_test_BridgeTest_showAllOnNativeThread(JNIEnv*, jclass) {
+    std::thread t([] { NativeBridge::showAll(); });
+    t.join();
+}
+
+JNIEXPORT jbyteArray JNICALL Java_jp_mori_blaze_test_BridgeTest_shareTextTitle(JNIEnv* env, jclass) {
+    return bytesOf(env, SHARE_TEXT_TITLE);
+}
+
+JNIEXPORT jbyteArray JNICALL Java_jp_mori_blaze_test_BridgeTest_shareTextClear(JNIEnv* env, jclass) {
+    return bytesOf(env, SHARE_TEXT_CLEAR);
+}
+
+// The trace so far as UTF-8 bytes, one line per trace line (it can hold any bytes a test sent).
+JNIEXPORT jbyteArray JNICALL Java_jp_mori_blaze_test_BridgeTest_traceBytes(JNIEnv* env, jclass) {
+    std::string all;
+    {
+        std::lock_guard<std::mutex> lock(gTraceMutex);
+        for (const std::string& line : gTrace) all += line + "\n";
+    }
+    return bytesOf(env, all.c_str());
+}
+
+}  // extern "C"
