@@ -229,6 +229,25 @@ INSTANTIATE_TEST_SUITE_P(Table, DamagedFile, ::testing::ValuesIn(kDamage),
                              return n;
                          });
 
+TEST_F(SavedState, RecordThatCouldNotBeReadIsNeverWritten) {
+    ASSERT_TRUE(dbtest::writeRow(db(), 13, 40));
+    // Another program (the sqlite3 client, a backup) holds the file while the record is read.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+    UserTable* t = UserTable::create();
+    EXPECT_FALSE(t->isLoaded());
+    EXPECT_TRUE(logged("Select UserTable error.", kError));
+    ASSERT_EQ(sqlite3_exec(other, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    // The file is free again, but the record holds zeros, not the progress.
+    t->setVisitCnt(t->getVisitCnt() + 1);
+    t->save();
+    EXPECT_EQ(dbtest::readRow(db()), (Row{1, 13, 40}));
+    EXPECT_TRUE(logged("UPDATE 失敗", kError));
+}
+
 TEST_F(SavedState, EmptyFileBecomesAFreshDatabase) {
     // An empty file holds no progress; SQLite takes it as an empty database.
     dbtest::writeBytes(db(), {});

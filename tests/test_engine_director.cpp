@@ -161,10 +161,13 @@ protected:
         return -1;
     }
     std::vector<std::string> trace_;
+    // Outlive the scenes (they are torn down in TearDown).
+    Probe::Log a, b, c;
 };
 
 TEST_F(DirectorTest, FirstSceneRunsInFrameZeroAndTheLaterOneWins) {
-    Probe::Log first, second;
+    Probe::Log& first = a;
+    Probe::Log& second = b;
     Director::getInstance()->runWithScene(sceneWith(Probe::create(&first)));
     Director::getInstance()->runWithScene(sceneWith(Probe::create(&second)));
     step();
@@ -177,7 +180,8 @@ TEST_F(DirectorTest, FirstSceneRunsInFrameZeroAndTheLaterOneWins) {
 }
 
 TEST_F(DirectorTest, AHalfSecondFadeTakes30FramesAndStartsTheNewSceneAtItsEnd) {
-    Probe::Log oldLog, newLog;
+    Probe::Log& oldLog = a;
+    Probe::Log& newLog = b;
     Director* d = Director::getInstance();
     d->runWithScene(sceneWith(Probe::create(&oldLog)));
     step(10);
@@ -206,7 +210,8 @@ TEST_F(DirectorTest, AHalfSecondFadeTakes30FramesAndStartsTheNewSceneAtItsEnd) {
 }
 
 TEST_F(DirectorTest, NoInputReachesEitherSceneDuringTheFade) {
-    Probe::Log oldLog, newLog;
+    Probe::Log& oldLog = a;
+    Probe::Log& newLog = b;
     Director* d = Director::getInstance();
     d->runWithScene(sceneWith(Probe::create(&oldLog)));
     step();
@@ -226,7 +231,6 @@ TEST_F(DirectorTest, NoInputReachesEitherSceneDuringTheFade) {
 }
 
 TEST_F(DirectorTest, AReplaceDuringAFadeWaitsForIt) {
-    Probe::Log a, b, c;
     Director* d = Director::getInstance();
     d->runWithScene(sceneWith(Probe::create(&a)));
     step();
@@ -246,7 +250,6 @@ TEST_F(DirectorTest, AReplaceDuringAFadeWaitsForIt) {
 }
 
 TEST_F(DirectorTest, PauseDoesNotStopAFade) {
-    Probe::Log a, b;
     Director* d = Director::getInstance();
     d->runWithScene(sceneWith(Probe::create(&a)));
     step();

@@ -446,6 +446,27 @@ TEST_F(NodesTest, MenuCallbackMayRemoveTheMenu) {
     EXPECT_TRUE(s->getChildren().empty());
 }
 
+TEST_F(NodesTest, PressedItemRemovedMidTouchIsForgotten) {
+    Scene* s = stage();
+    int presses = 0;
+    MenuItemSprite* item = button("arrow.png", &presses);
+    Menu* menu = Menu::create(item);
+    s->addChild(menu);
+    frame();  // the item's only owner is now the menu
+    EventDispatcher* ed = Director::getInstance()->getEventDispatcher();
+    Touch t(1, Vec2(160, 284));
+    ed->dispatchTouchBegan(t);
+    item->removeFromParent();  // freed while pressed
+    ed->dispatchTouchEnded(t);
+    EXPECT_EQ(presses, 0);
+    MenuItemSprite* again = button("arrow.png", &presses);
+    menu->addChild(again);
+    Touch t2(2, Vec2(160, 284));
+    ed->dispatchTouchBegan(t2);
+    ed->dispatchTouchEnded(t2);
+    EXPECT_EQ(presses, 1);  // the menu still takes new touches
+}
+
 TEST_F(NodesTest, HorizontalLayoutCentresTheRowOnTheMenu) {
     int presses = 0;
     MenuItemSprite* a = button("arrow.png", &presses);  // 57 wide

@@ -291,6 +291,7 @@ TEST_F(RenderTest, TexturesOutliveOrPredeceaseTheRenderer) {
     Sprite* s = Sprite::createWithTexture(t);
     s->setPosition(10, 10);
     Node* root = Node::create();
+    root->retain();
     root->addChild(s);
     {
         Canvas c(320, 568);
@@ -305,6 +306,7 @@ TEST_F(RenderTest, TexturesOutliveOrPredeceaseTheRenderer) {
     t->release();  // freed while c2 still lives
     AutoreleasePool::drain();
     c2.draw(root);
+    root->release();
 }
 
 }  // namespace

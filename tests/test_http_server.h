@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -42,6 +43,17 @@ public:
         server_.Get("/redirect", [](const httplib::Request& req, httplib::Response& res) {
             res.set_redirect(req.get_param_value("to"));
         });
+        // Everything else: what `serve` set up, else 404.
+        server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto it = files_.find(req.path);
+            if (it == files_.end()) {
+                res.status = 404;
+                return;
+            }
+            ++hits_[req.path];
+            res.set_content(it->second.body, it->second.type.c_str());
+        });
         thread_ = std::thread([this] { server_.listen_after_bind(); });
     }
 
@@ -55,12 +67,16 @@ public:
         thread_.join();
     }
 
-    /// Serves `body` at `path`.
+    /// Serves `body` at `path` (replacing what was there).
     void serve(const std::string& path, const std::string& body,
                const std::string& type = "text/plain") {
-        server_.Get(path, [body, type](const httplib::Request&, httplib::Response& res) {
-            res.set_content(body, type.c_str());
-        });
+        std::lock_guard<std::mutex> lock(mutex_);
+        files_[path] = File{body, type};
+    }
+    /// How often a path set up with `serve` was fetched.
+    int hits(const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return hits_[path];
     }
 
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
@@ -88,4 +104,9 @@ private:
     std::mutex mutex_;
     std::condition_variable released_;
     std::atomic<bool> stopping_{false};
+    struct File {
+        std::string body, type;
+    };
+    std::map<std::string, File> files_;
+    std::map<std::string, int> hits_;
 };

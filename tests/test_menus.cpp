@@ -8,6 +8,7 @@
 
 #include "ClearLayer.h"
 #include "Constants.h"
+#include "GameLayer.h"
 #include "HelpLayer.h"
 #include "ResultLayer.h"
 #include "SelectLayer.h"
@@ -273,8 +274,9 @@ TEST_F(Menus, DeclinedRequestComesBackThreeLaunchesLater) {
 // --- round select -----------------------------------------------------------------------
 
 struct GridCase {
-    int no;
-    int red;  // the round shown red, 0 for none
+    int no;    // stored
+    int open;  // rounds shown open
+    int red;   // the round shown red, 0 for none
 };
 class RoundGrid : public Menus, public ::testing::WithParamInterface<GridCase> {};
 
@@ -287,12 +289,12 @@ TEST_P(RoundGrid, OpenRoundsAreButtonsTheNewestRedLockedOnesKeys) {
     EXPECT_EQ(layer->getChildren().at(0)->getAnchorPoint(), eng::Vec2(0, 0));
 
     auto keys = sprites(layer, "select_btn_key.png");
-    EXPECT_EQ(keys.size(), std::size_t(std::max(0, 20 - c.no)));
+    EXPECT_EQ(keys.size(), std::size_t(20 - c.open));
     for (int i = 0; i < 20; ++i) {
         const int round = i + 1;
         const eng::Vec2 p(51.0f + 73.0f * float(i % 4), 408.0f - 73.0f * float(i / 4));
         EXPECT_EQ(SelectLayer::gridPoint(i), p);
-        if (round > c.no) {
+        if (round > c.open) {
             bool found = false;
             for (auto* k : keys) found = found || k->getPosition() == p;
             EXPECT_TRUE(found) << "no key at round " << round;
@@ -318,10 +320,10 @@ TEST_P(RoundGrid, OpenRoundsAreButtonsTheNewestRedLockedOnesKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RoundGrid,
-                         ::testing::Values(GridCase{1, 1}, GridCase{7, 7}, GridCase{20, 20},
-                                           GridCase{21, 0},
-                                           // An unreadable record still opens round 1.
-                                           GridCase{0, 1}));
+                         ::testing::Values(GridCase{1, 1, 1}, GridCase{7, 7, 7},
+                                           GridCase{20, 20, 20}, GridCase{21, 20, 0},
+                                           // An unreadable record (0) still opens round 1.
+                                           GridCase{0, 1, 1}));
 
 TEST_F(Menus, OpenRoundStartsItsGame) {
     launch(7, 5);
@@ -332,7 +334,46 @@ TEST_F(Menus, OpenRoundStartsItsGame) {
     EXPECT_EQ(count(kCursor), 1u);
     ASSERT_TRUE(reach("GameLayer"));
     EXPECT_EQ(count(kCursor), 1u);
+    ASSERT_NE(GameLayer::getInstance(), nullptr);
+    EXPECT_EQ(GameLayer::getInstance()->getRound(), 5);
 }
+
+// Clearing a round through the game scene: only the newest open round raises the stored
+// progress; round 20 leads to the clear scene, every other round back to the round select.
+struct ClearCase {
+    int storedNo, round, expectedNo;
+    const char* next;
+};
+class ClearThroughGame : public Menus, public ::testing::WithParamInterface<ClearCase> {};
+
+TEST_P(ClearThroughGame, StoresProgressAndMovesOn) {
+    const ClearCase c = GetParam();
+    launch(c.storedNo, 5);
+    show(GameLayer::scene(c.round), "GameLayer");
+    GameLayer::getInstance()->clear();
+    ASSERT_TRUE(reach(c.next));
+    EXPECT_EQ(row(), (Row{1, c.expectedNo, 6}));
+    if (std::string(c.next) == "SelectLayer") {
+        // The grid shows the new progress at once.
+        const int red = c.expectedNo <= 20 ? c.expectedNo : 0;
+        eng::MenuItemSprite* b = button(run->runningLayer(), "select_btn_red.png");
+        if (red) {
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(b->getParent()->getPosition(), SelectLayer::gridPoint(red - 1));
+        } else {
+            EXPECT_EQ(b, nullptr);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ClearThroughGame,
+                         ::testing::Values(ClearCase{1, 1, 2, "SelectLayer"},
+                                           ClearCase{5, 5, 6, "SelectLayer"},
+                                           ClearCase{6, 3, 6, "SelectLayer"},
+                                           ClearCase{19, 19, 20, "SelectLayer"},
+                                           ClearCase{20, 20, 21, "ClearLayer"},
+                                           ClearCase{21, 20, 21, "ClearLayer"},
+                                           ClearCase{21, 12, 21, "SelectLayer"}));
 
 TEST_F(Menus, KeyPictureDoesNothing) {
     launch(3, 5);
@@ -390,6 +431,9 @@ TEST_F(Menus, ResultShowsTheOverlayAtOnceAndHidesItBeforeLeaving) {
     EXPECT_EQ(count(kCursor), 1u);
     EXPECT_EQ(count(bridgeLine("hideAllJNI", {})), 1u);
     ASSERT_TRUE(reach("GameLayer"));
+    // The same round again: not round 1, not the next one.
+    ASSERT_NE(GameLayer::getInstance(), nullptr);
+    EXPECT_EQ(GameLayer::getInstance()->getRound(), 7);
 }
 
 struct ResultOutCase {
@@ -429,6 +473,18 @@ INSTANTIATE_TEST_SUITE_P(Table, ResultOut,
                          [](const ::testing::TestParamInfo<ResultOutCase>& i) {
                              return std::string(i.param.name);
                          });
+
+TEST_F(Menus, ResultPressAndKeysInOneFrameLeaveOnce) {
+    launch(9, 5);
+    show(ResultLayer::scene(2), "ResultLayer");
+    ASSERT_TRUE(tapButton(*run, "result_btn_yes.png"));
+    run->key(kSpace);
+    run->key(kBackKey);
+    run->step(3 * kFadeFrames);
+    EXPECT_EQ(count(kCursor), 1u);
+    EXPECT_EQ(count(bridgeLine("hideAllJNI", {})), 1u);
+    EXPECT_EQ(ofType(*run, "scene").size(), 1u);
+}
 
 // --- clear ------------------------------------------------------------------------------
 

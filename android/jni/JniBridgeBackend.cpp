@@ -75,20 +75,29 @@ void clearPendingException(JNIEnv* env) {
 JniBridgeBackend::JniBridgeBackend(JavaVM* vm, JNIEnv* env) : vm_(vm) {
     // Thread.currentThread().getContextClassLoader(): on the loading thread, the app's loader.
     jclass threadClass = env->FindClass("java/lang/Thread");
-    jclass loaderClass = env->FindClass("java/lang/ClassLoader");
-    if (threadClass && loaderClass) {
-        jmethodID current = env->GetStaticMethodID(threadClass, "currentThread", "()Ljava/lang/Thread;");
-        jmethodID getLoader = env->GetMethodID(threadClass, "getContextClassLoader", "()Ljava/lang/ClassLoader;");
-        loadClass_ = env->GetMethodID(loaderClass, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");
-        if (current && getLoader && loadClass_) {
-            jobject thread = env->CallStaticObjectMethod(threadClass, current);
-            jobject loader = thread ? env->CallObjectMethod(thread, getLoader) : nullptr;
-            if (loader) classLoader_ = env->NewGlobalRef(loader);
-            if (loader) env->DeleteLocalRef(loader);
-            if (thread) env->DeleteLocalRef(thread);
-        }
-    }
     clearPendingException(env);
+    jclass loaderClass = env->FindClass("java/lang/ClassLoader");
+    clearPendingException(env);
+    jmethodID current = nullptr, getLoader = nullptr;
+    if (threadClass && loaderClass) {
+        current = env->GetStaticMethodID(threadClass, "currentThread", "()Ljava/lang/Thread;");
+        clearPendingException(env);
+        getLoader = env->GetMethodID(threadClass, "getContextClassLoader", "()Ljava/lang/ClassLoader;");
+        clearPendingException(env);
+        loadClass_ = env->GetMethodID(loaderClass, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");
+        clearPendingException(env);
+    }
+    if (current && getLoader && loadClass_) {
+        jobject thread = env->CallStaticObjectMethod(threadClass, current);
+        clearPendingException(env);
+        jobject loader = thread ? env->CallObjectMethod(thread, getLoader) : nullptr;
+        clearPendingException(env);
+        if (loader) {
+            classLoader_ = env->NewGlobalRef(loader);
+            env->DeleteLocalRef(loader);
+        }
+        if (thread) env->DeleteLocalRef(thread);
+    }
     if (threadClass) env->DeleteLocalRef(threadClass);
     if (loaderClass) env->DeleteLocalRef(loaderClass);
 }

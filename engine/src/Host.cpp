@@ -366,6 +366,8 @@ int Host::run(long maxFrames, const std::vector<ScriptCommand>& script) {
 }
 
 void Host::shutdown() {
+    // Pending transfers hold their targets (nodes): drop them while the director still lives.
+    HttpClient::getInstance()->reset();
     Director::reset();
     AutoreleasePool::drain();
     SoundEffects::getInstance()->closeDevice();

@@ -56,25 +56,32 @@ FontFace resolveFont(const std::string& name) {
     FontFace face;
     face.file = kFallbackFont;
     face.synthesizeBold = bold;
-    if (FcInit()) {
+    // A configuration of our own, dropped once the name is resolved: no global state kept.
+    if (FcConfig* config = FcInitLoadConfigAndFonts()) {
         const char* query = bold ? "sans-serif:bold:lang=ja" : "sans-serif:lang=ja";
         FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(query));
         if (pat) {
-            FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+            FcConfigSubstitute(config, pat, FcMatchPattern);
             FcDefaultSubstitute(pat);
             FcResult result = FcResultNoMatch;
-            FcPattern* match = FcFontMatch(nullptr, pat, &result);
+            FcPattern* match = FcFontMatch(config, pat, &result);
             if (match) {
                 FcChar8* file = nullptr;
                 if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
                     face.file = reinterpret_cast<const char*>(file);
-                int weight = 0;
-                if (FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) == FcResultMatch)
-                    face.synthesizeBold = bold && weight < FC_WEIGHT_BOLD;
+                // A face without a bold weight comes back marked for emboldening (its
+                // reported weight is then the asked-for one, not its own).
+                FcBool embolden = FcFalse;
+                FcChar8* style = nullptr;
+                bool boldFace = FcPatternGetString(match, FC_STYLE, 0, &style) == FcResultMatch && style &&
+                                std::string(reinterpret_cast<const char*>(style)).find("Bold") != std::string::npos;
+                FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
+                face.synthesizeBold = bold && (embolden == FcTrue || !boldFace);
                 FcPatternDestroy(match);
             }
             FcPatternDestroy(pat);
         }
+        FcConfigDestroy(config);
     }
     resolved[name] = face;
     return face;

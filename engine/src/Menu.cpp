@@ -128,6 +128,7 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
         return true;
     };
     listener->onTouchMoved = [this](Touch* t, Event*) {
+        forgetRemovedSelection();
         MenuItem* item = itemForTouch(t->getLocation());
         if (item == selectedItem_) return;
         if (selectedItem_) selectedItem_->unselected();
@@ -135,6 +136,7 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
         if (selectedItem_) selectedItem_->selected();
     };
     listener->onTouchEnded = [this](Touch* t, Event*) {
+        forgetRemovedSelection();
         MenuItem* item = selectedItem_;
         selectedItem_ = nullptr;
         if (!item) return;
@@ -148,11 +150,21 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
         release();
     };
     listener->onTouchCancelled = [this](Touch*, Event*) {
+        forgetRemovedSelection();
         if (selectedItem_) selectedItem_->unselected();
         selectedItem_ = nullptr;
     };
     d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
     return true;
+}
+
+void Menu::forgetRemovedSelection() {
+    // The pressed item may have been taken out of the menu (and freed) since the touch began;
+    // compare pointers only.
+    if (!selectedItem_) return;
+    for (Node* c : getChildren())
+        if (c == selectedItem_) return;
+    selectedItem_ = nullptr;
 }
 
 MenuItem* Menu::itemForTouch(const Vec2& world) const {

@@ -12,6 +12,7 @@
 #include "engine/Director.h"
 #include "engine/Events.h"
 #include "engine/Json.h"
+#include "engine/Log.h"
 #include "engine/Scheduler.h"
 
 namespace eng {
@@ -73,7 +74,11 @@ Node::~Node() {
 // --- tree ---------------------------------------------------------------------------------
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
-    if (!child || child == this || child->parent_) return;
+    if (!child || child == this) return;
+    if (child->parent_) {
+        log(LOG_ERROR, "engine", "addChild: the %s already has a parent", child->getClassName().c_str());
+        return;
+    }
     child->retain();
     child->parent_ = this;
     child->z_ = localZOrder;

@@ -23,6 +23,13 @@ std::map<const Renderer*, std::set<Texture2D*>>& uploads() {
     return m;
 }
 
+constexpr double kPi = 3.14159265358979323846;
+// How far from perpendicular (as a cosine) a picture's axes may be and still count as a
+// rotated rectangle rather than a skew.
+constexpr double kSkewTolerance = 1e-4;
+// Angles this close to a quarter turn are taken as exact, for the exact quarter-turn copy.
+constexpr double kAngleSnapDegrees = 1e-3;
+
 SDL_Renderer* sdl(void* backend) { return static_cast<SDL_Renderer*>(backend); }
 
 struct SurfaceDeleter {
@@ -97,22 +104,60 @@ void Renderer::drawTexture(Texture2D* tex, const Affine& toWorld, float w, float
 
     float texW = float(tex->getPixelsWide()), texH = float(tex->getPixelsHigh());
     Rect src = srcPixels ? *srcPixels : Rect(0, 0, texW, texH);
+    float bottom = viewport_.origin.y + viewport_.size.height;
+    auto toPixels = [&](const Vec2& local) {
+        Vec2 p = toWorld.apply(local);
+        return SDL_FPoint{viewport_.origin.x + p.x * scale_, bottom - p.y * scale_};
+    };
+
+    // The picture's axes on screen (pixels, y down): along its rows and down its columns.
+    SDL_FPoint topLeft = toPixels(Vec2(0, h)), topRight = toPixels(Vec2(w, h)),
+               bottomLeft = toPixels(Vec2(0, 0));
+    double rx = topRight.x - topLeft.x, ry = topRight.y - topLeft.y;
+    double cx = bottomLeft.x - topLeft.x, cy = bottomLeft.y - topLeft.y;
+    double rowLen = std::hypot(rx, ry), colLen = std::hypot(cx, cy);
+    if (rowLen < 1e-6 || colLen < 1e-6) return;  // squashed to nothing
+
+    if (std::fabs(rx * cx + ry * cy) <= kSkewTolerance * rowLen * colLen) {
+        // A rotated, scaled (maybe mirrored) rectangle: a rotated copy. The software
+        // renderer maps these texel-exact and smooths scaled copies; its triangle path
+        // does neither.
+        double angle = std::atan2(ry, rx) * 180.0 / kPi;
+        double snapped = std::round(angle / 90.0) * 90.0;
+        if (std::fabs(angle - snapped) < kAngleSnapDegrees) angle = snapped;
+        // Down the columns is +90 degrees from along the rows unless the picture is mirrored.
+        double rad = angle * kPi / 180.0;
+        double down = -std::sin(rad) * cx + std::cos(rad) * cy;
+        SDL_FPoint origin = topLeft;
+        SDL_RendererFlip flip = SDL_FLIP_NONE;
+        if (down < 0) {
+            origin = bottomLeft;  // the rectangle is laid from the bottom row, then flipped
+            flip = SDL_FLIP_VERTICAL;
+        }
+        SDL_FRect dst = {origin.x, origin.y, float(rowLen), float(colLen)};
+        SDL_FPoint pivot = {0, 0};
+        SDL_Rect srcRect = {int(std::lround(src.origin.x)), int(std::lround(src.origin.y)),
+                            int(std::lround(src.size.width)), int(std::lround(src.size.height))};
+        SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(t, opacity);
+        SDL_RenderCopyExF(r, t, &srcRect, &dst, angle, &pivot, flip);
+        return;
+    }
+
+    // Skewed: two textured triangles.
     float u0 = src.origin.x / texW, u1 = (src.origin.x + src.size.width) / texW;
     float vTop = src.origin.y / texH, vBottom = (src.origin.y + src.size.height) / texH;
-
-    // Local corners (y up) and their texture coordinates (rows top to bottom).
     const Vec2 local[4] = {Vec2(0, 0), Vec2(w, 0), Vec2(w, h), Vec2(0, h)};
     const SDL_FPoint uv[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
     SDL_Vertex verts[4];
-    float bottom = viewport_.origin.y + viewport_.size.height;
     for (int i = 0; i < 4; ++i) {
-        Vec2 p = toWorld.apply(local[i]);
-        verts[i].position.x = viewport_.origin.x + p.x * scale_;
-        verts[i].position.y = bottom - p.y * scale_;
+        verts[i].position = toPixels(local[i]);
         verts[i].color = SDL_Color{tint.r, tint.g, tint.b, opacity};
         verts[i].tex_coord = uv[i];
     }
     static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
     SDL_RenderGeometry(r, t, verts, 4, kQuad, 6);
 }
 
@@ -126,7 +171,9 @@ void Renderer::fillDesignArea(const Color3B& c, unsigned char opacity) {
 }
 
 void Renderer::endFrame() {
-    if (SDL_Renderer* r = sdl(backend_)) SDL_RenderPresent(r);
+    // Presenting is the platform's job (a window swaps, memory does nothing); until then the
+    // frame can still be read back for a screenshot.
+    if (SDL_Renderer* r = sdl(backend_)) SDL_RenderFlush(r);
 }
 
 bool Renderer::saveScreenshot(const std::string& path) const {

@@ -1,14 +1,7 @@
-# Tests of the platform bridge that need more than the default test executable: the JVM test
-# of the JNI library (a recording activity class, a driver, a helper library of native test
-# calls) and the desktop activity, whose source belongs to the desktop program.
+# The JVM test of the JNI library: a recording activity class, a driver, and a helper library
+# of native test calls on top of the game library.
 
 set(BRIDGE_TEST_DIR ${PROJECT_SOURCE_DIR}/tests/jni)
-
-# The desktop activity is compiled into its own test.
-if(TARGET test_bridge_desktop)
-  target_sources(test_bridge_desktop PRIVATE ${PROJECT_SOURCE_DIR}/desktop/DesktopActivity.cpp)
-  target_include_directories(test_bridge_desktop PRIVATE ${PROJECT_SOURCE_DIR}/desktop)
-endif()
 
 find_package(Java COMPONENTS Development Runtime)
 if(NOT Java_JAVAC_EXECUTABLE OR NOT Java_JAVA_EXECUTABLE)

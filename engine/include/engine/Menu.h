@@ -77,6 +77,7 @@ protected:
 
 private:
     MenuItem* itemForTouch(const Vec2& world) const;
+    void forgetRemovedSelection();
     MenuItem* selectedItem_ = nullptr;
     bool enabled_ = true;
 };

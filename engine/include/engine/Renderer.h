@@ -27,6 +27,8 @@ public:
                      const Rect* srcPixels, const Color3B& tint);
     /// Fills the whole design area with a colour at an opacity (used by fades).
     void fillDesignArea(const Color3B& c, unsigned char opacity);
+    /// Finishes the frame's drawing. Presenting it is the platform's job; until then the frame
+    /// can still be read back by `saveScreenshot`.
     void endFrame();
     /// Writes the current frame as a PNG. False on failure.
     bool saveScreenshot(const std::string& path) const;

@@ -75,8 +75,9 @@ public class BridgeTest {
 
         int before = AppActivity.calls.size();
         shareTitle();
-        check(call("btnTweete", titleText, "Retina/twitter_title.png").equals(lastCall()),
-              "the title share: text and picture path intact");
+        if (full)
+            check(call("btnTweete", titleText, "Retina/twitter_title.png").equals(lastCall()),
+                  "the title share: text and picture path intact");
         shareClear();
         shareClear();
         List<String> clear = call("btnTweete", clearText, "Retina/twitter_clear.png");
@@ -85,6 +86,7 @@ public class BridgeTest {
             check(n == before + 3 && clear.equals(AppActivity.calls.get(n - 1))
                   && clear.equals(AppActivity.calls.get(n - 2)),
                   "two clear shares make two identical calls");
+            System.out.println("(the bridge reports the activity's exception; a stack trace follows)");
             share(AppActivity.THROWING_TEXT, "x.png");
             share("after", "y.png");
             check(call("btnTweete", "after", "y.png").equals(lastCall()),

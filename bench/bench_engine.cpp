@@ -1,0 +1,139 @@
+// Engine costs that decide whether a frame fits in 1/60 s: one offscreen frame with 300
+// sprites on screen (drawn and not), the bare scheduler, and a whole launch up to the first
+// game frame.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "GameApp.h"
+#include "engine/Action.h"
+#include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Host.h"
+#include "engine/Node.h"
+#include "engine/Sprite.h"
+#include "engine/Trace.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr int kSprites = 300;
+const char* const kPictures[] = {"hurdle_kaeru_1.png", "block_70.png", "bane_1.png", "player_fire_1.png"};
+
+void openHost(bool draw) {
+    HostConfig cfg;
+    cfg.offscreen = true;
+    cfg.frameWidth = 640;
+    cfg.frameHeight = 1136;
+    cfg.resourceRoot = BLAZE_BENCH_RESOURCES;
+    cfg.draw = draw;
+    Host::get().init(cfg);
+    FileUtils::getInstance()->setSearchPaths({"Retina"});
+    FileUtils::getInstance()->setSearchResolutionsOrder({"Retina"});
+    Director* d = Director::getInstance();
+    d->setContentScaleFactor(2.0f);
+    GLView* view = GLView::create("bench");
+    view->setDesignResolutionSize(320, 568, ResolutionPolicy::SHOW_ALL);
+    d->setOpenGLView(view);
+}
+
+/// A full-screen background and 300 moving sprites; with `mixed`, every 5th is rotated and
+/// every 7th half transparent.
+void buildSpriteScene(bool mixed = true) {
+    Scene* scene = Scene::create();
+    Layer* layer = Layer::create();
+    scene->addChild(layer);
+    if (Sprite* back = Sprite::create("game_back.png")) {
+        back->setPosition(160, 284);
+        layer->addChild(back, -1);
+    }
+    for (int i = 0; i < kSprites; ++i) {
+        Sprite* s = Sprite::create(kPictures[i % 4]);
+        if (!s) continue;
+        s->setPosition(float((i * 37) % 320), float((i * 53) % 568));
+        if (mixed && i % 5 == 0) s->setRotation(float(i % 360));
+        if (mixed && i % 7 == 0) s->setOpacity(128);
+        s->runAction(RepeatForever::create(Sequence::create(MoveBy::create(1.0f, Vec2(20, 0)),
+                                                            MoveBy::create(1.0f, Vec2(-20, 0)))));
+        layer->addChild(s, i % 3);
+    }
+    Director::getInstance()->runWithScene(scene);
+}
+
+void BM_FrameWith300Sprites(benchmark::State& state) {
+    const bool draw = state.range(0) != 0;
+    const bool mixed = state.range(1) != 0;
+    openHost(draw);
+    buildSpriteScene(mixed);
+    Host::get().stepFrame();  // textures are made on the first draw
+    for (auto _ : state) Host::get().stepFrame();
+    state.SetLabel(std::string(draw ? "drawn" : "not drawn") + (mixed ? ", some rotated/faded" : ", upright"));
+    Host::get().shutdown();
+}
+BENCHMARK(BM_FrameWith300Sprites)
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_Screenshot(benchmark::State& state) {
+    openHost(false);
+    buildSpriteScene();
+    Host::get().stepFrame();
+    const std::string path = (std::filesystem::temp_directory_path() / "blaze-bench.png").string();
+    for (auto _ : state) Host::get().screenshot(path);
+    std::filesystem::remove(path);
+    Host::get().shutdown();
+}
+BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond);
+
+void BM_SchedulerTimers(benchmark::State& state) {
+    openHost(false);
+    Scene* scene = Scene::create();
+    for (int i = 0; i < int(state.range(0)); ++i) {
+        Node* n = Node::create();
+        n->schedule([](float) {}, "t", 0.05f, kRepeatForever, 0.3f);
+        scene->addChild(n);
+    }
+    Director::getInstance()->runWithScene(scene);
+    for (auto _ : state) Host::get().stepFrame();
+    Host::get().shutdown();
+}
+BENCHMARK(BM_SchedulerTimers)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+/// The real game: host set-up, the start hook, the launch (database, sounds, first scene) and
+/// its first frame, in a fresh data directory each time.
+void BM_LaunchToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string dir = (std::filesystem::temp_directory_path() / "blaze-bench-XXXXXX").string();
+        if (!mkdtemp(&dir[0])) {
+            state.SkipWithError("mkdtemp");
+            break;
+        }
+        HostConfig cfg;
+        cfg.offscreen = true;
+        cfg.resourceRoot = BLAZE_BENCH_RESOURCES;
+        cfg.dataDir = dir;
+        cfg.draw = true;
+        Host::get().init(cfg);
+        blaze_native_start(nullptr);
+        Application* app = Application::getInstance();
+        Host::get().launch(*app);
+        Host::get().stepFrame();
+        state.PauseTiming();
+        Host::get().shutdown();
+        delete app;
+        FileUtils::getInstance()->reset();
+        std::filesystem::remove_all(dir);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LaunchToFirstFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,25 @@
+# Extra wiring of the platform tests (the top level globs each tests/test_*.cpp into a plain
+# executable): the loopback HTTP server library for the HTTP and promotion panel tests, and
+# the desktop activity's source for its own test.
+
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+  pkg_check_modules(HTTPLIB QUIET IMPORTED_TARGET cpp-httplib)
+endif()
+file(GLOB HTTP_SERVER_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/test_http*.cpp
+     ${PROJECT_SOURCE_DIR}/tests/test_iconad*.cpp)
+foreach(src ${HTTP_SERVER_TESTS})
+  get_filename_component(name ${src} NAME_WE)
+  if(TARGET ${name})
+    if(HTTPLIB_FOUND)
+      target_link_libraries(${name} PRIVATE PkgConfig::HTTPLIB)
+    else()
+      message(WARNING "cpp-httplib not found: ${name} cannot link")
+    endif()
+  endif()
+endforeach()
+
+if(TARGET test_bridge_desktop)
+  target_sources(test_bridge_desktop PRIVATE ${PROJECT_SOURCE_DIR}/desktop/DesktopActivity.cpp)
+  target_include_directories(test_bridge_desktop PRIVATE ${PROJECT_SOURCE_DIR}/desktop)
+endif()

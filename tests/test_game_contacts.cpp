@@ -1,0 +1,202 @@
+// What touching things does: landing on springs, clashing with the side of a block or a doll,
+// and stopping dead after a miss.
+#include <gtest/gtest.h>
+
+#include "Bane.h"
+#include "Constants.h"
+#include "Hurdle.h"
+#include "engine/Texture.h"
+#include "game_support.h"
+#include "scene_support.h"
+
+using namespace gametest;
+
+namespace {
+
+// A spring on the long first block, where a jump from the start comes down.
+void springAhead(Haikei& h, float& start) {
+    start = 30;
+    h.createBane(80, 30);
+    h.createJimen(2000, 30);
+    h.createDelay(50);
+    h.createGoal(30);
+}
+
+// The same, further on: a double jump from the start comes down on it.
+void springFurther(Haikei& h, float& start) {
+    start = 30;
+    h.createBane(125, 30);
+    h.createJimen(2000, 30);
+    h.createDelay(50);
+    h.createGoal(30);
+}
+
+// A tumbler doll stands in the way 200 points ahead.
+void dollAhead(Haikei& h, float& start) {
+    start = 30;
+    h.createDaruma(200, 30);
+    h.createJimen(2000, 30);
+    h.createDelay(50);
+    h.createGoal(30);
+}
+
+// A higher block right after a gap: running into its side is a clash.
+void wallAhead(Haikei& h, float& start) {
+    start = 30;
+    h.createJimen(200, 30);
+    h.createDelay(10);
+    h.createJimen(1000, 200);
+    h.createDelay(50);
+    h.createGoal(30);
+}
+
+// The goal line first, then a doll on the goal's own block.
+void dollAfterGoal(Haikei& h, float& start) {
+    start = 30;
+    h.createJimen(100, 30);
+    h.createDelay(0);
+    h.createGoal(30);             // goal line at 220, the goal block 100..420
+    h.createDaruma(-320 + 200, 30);  // on the goal block at x 300
+}
+
+std::string picture(eng::Sprite* s) { return s->getTexture() ? s->getTexture()->getName() : ""; }
+
+}  // namespace
+
+TEST(Spring, LandingPlaysTheSpringAndThrowsThePlayerWithOneJumpLeft) {
+    OffscreenRun run;
+    run.launch();
+    startCourse(run, springAhead);
+    run.step(2);
+    run.tap(kTapX, kTapY);
+    ASSERT_EQ(course()->getSpringBodies().size(), 1u);
+    auto* bane = reinterpret_cast<Bane*>(course()->getSpringBodies()[0]->GetUserData().pointer);
+    ASSERT_NE(bane, nullptr);
+    // Down on the spring: its animation starts at once, the throw follows in a callback.
+    // Down on the spring: its animation starts and the throw's callback runs in that frame;
+    // the force acts in the next world step.
+    ASSERT_GT(stepUntil(run, [&] { return picture(bane) != "bane_1.png"; }, 60), 0);
+    EXPECT_TRUE(course()->getInAir());
+    EXPECT_EQ(course()->getJumpCount(), 1);
+    EXPECT_EQ(count(run, sound(SE_SPRING)), 1);
+    const float rest = playerY();
+    EXPECT_NEAR(rest, 30 + 11 + 17, 1.0f);
+    const float apex = apexAfter(run, 200);
+    const float rise = apex - rest;
+    EXPECT_NEAR(rise, 200.6f, 3.0f);
+    std::printf("spring throw apex: %.2f points above the spring's top\n", rise);
+    RecordProperty("spring_apex_points", std::to_string(rise));
+    EXPECT_EQ(picture(bane), "bane_4.png");  // the animation ends on its last picture
+
+    // One more jump is allowed in the air, and it is the air jump.
+    run.clearTrace();
+    run.tap(kTapX, kTapY);
+    run.step(1);
+    EXPECT_EQ(course()->getJumpCount(), 2);
+    EXPECT_TRUE(run.traced(sound(SE_JUMP2)));
+    run.step(2);
+    run.clearTrace();
+    run.tap(kTapX, kTapY);
+    run.step(1);
+    EXPECT_EQ(course()->getJumpCount(), 2);
+    EXPECT_FALSE(run.traced("\"type\":\"sound\""));
+}
+
+TEST(Spring, ALandingOnASpringKeepsTheJumpCountUntilTheThrow) {
+    OffscreenRun run;
+    run.launch();
+    startCourse(run, springFurther);
+    run.step(2);
+    run.tap(kTapX, kTapY);
+    run.step(8);
+    run.tap(kTapX, kTapY);
+    run.step(1);
+    ASSERT_EQ(course()->getJumpCount(), 2);
+    auto* bane = reinterpret_cast<Bane*>(course()->getSpringBodies()[0]->GetUserData().pointer);
+    // The landing itself leaves the count alone; the throw in the same frame sets it to 1.
+    ASSERT_GT(stepUntil(run, [&] { return course()->getJumpCount() != 2; }, 90), 0);
+    EXPECT_NE(picture(bane), "bane_1.png");
+    EXPECT_EQ(count(run, sound(SE_SPRING)), 1);
+    EXPECT_EQ(course()->getJumpCount(), 1);
+    EXPECT_TRUE(course()->getInAir());
+    EXPECT_EQ(course()->getState(), Haikei::kPlaying);
+    // The throw is as high as from a single jump's landing.
+    EXPECT_GT(apexAfter(run, 200) - (30 + 11 + 17), 190.0f);
+}
+
+TEST(Clash, RunningIntoADollKnocksBackAndLosesTheRound) {
+    OffscreenRun run;
+    run.launch();
+    startCourse(run, dollAhead);
+    ASSERT_GT(stepUntil(run, [] { return course()->getState() == Haikei::kMissed; }, 120), 0);
+    const b2Vec2 v = course()->getPlayerBody()->GetLinearVelocity();
+    EXPECT_LT(v.x, 0);  // knocked back to the left
+    EXPECT_GT(v.y, 0);  // and up
+    EXPECT_NEAR(playerPoints().x + 3.5f, 200.0f, 8.0f);
+    EXPECT_FLOAT_EQ(course()->getPlayerBody()->GetFixtureList()->GetFriction(), 1000.0f);
+    EXPECT_EQ(picture(course()->getPlayerObj()), "player_miss.png");
+    EXPECT_FLOAT_EQ(course()->getPlayerObj()->getFireSprite()->getRotation(), -16.0f);
+    EXPECT_EQ(count(run, sound(SE_MISS)), 1);
+    EXPECT_TRUE(hud()->getMissSprite()->isVisible());
+    EXPECT_TRUE(scenetest::reach(run, "ResultLayer", 90 + 40));
+}
+
+TEST(Clash, TheSideOfAHigherBlockIsAClash) {
+    OffscreenRun run;
+    run.launch();
+    startCourse(run, wallAhead);
+    ASSERT_GT(stepUntil(run, [] { return course()->getState() == Haikei::kMissed; }, 120), 0);
+    EXPECT_NEAR(playerPoints().x, 210 - 3.5f, 8.0f);
+    EXPECT_EQ(picture(course()->getPlayerObj()), "player_miss.png");
+}
+
+TEST(Clash, AfterTheGoalAClashKnocksBackButTheRoundIsWon) {
+    OffscreenRun run;
+    run.launch();
+    startCourse(run, dollAfterGoal);
+    ASSERT_GT(stepUntil(run, [] { return course()->getState() == Haikei::kGoal; }, 200), 0);
+    ASSERT_GT(stepUntil(run, [] { return course()->getPlayerBody()->GetLinearVelocity().x < 0; }, 120), 0);
+    EXPECT_EQ(picture(course()->getPlayerObj()), "player_miss.png");
+    EXPECT_EQ(course()->getState(), Haikei::kGoal);
+    EXPECT_EQ(count(run, sound(SE_MISS)), 0);
+    EXPECT_FALSE(hud()->getMissSprite()->isVisible());
+    EXPECT_TRUE(scenetest::reach(run, "SelectLayer", 108 + 60));
+}
+
+TEST(Clash, AfterAMissTheTopOfABlockStopsThePlayerDead) {
+    OffscreenRun run;
+    run.launch();
+    startCourse(run, dollAhead);
+    ASSERT_GT(stepUntil(run, [] { return course()->getState() == Haikei::kMissed; }, 120), 0);
+    // Knocked up and back, the player comes down on the block again and stops there.
+    ASSERT_GT(stepUntil(run, [] { return course()->getPlayerBody()->GetLinearVelocity().y < 0; }, 60), 0);
+    ASSERT_GT(stepUntil(run, [] { return course()->getPlayerBody()->GetLinearVelocity().y >= 0; }, 60), 0);
+    const b2Vec2 v = course()->getPlayerBody()->GetLinearVelocity();
+    EXPECT_EQ(v.x, 0.0f);
+    const float x = playerPoints().x;
+    run.step(30);
+    EXPECT_NEAR(playerPoints().x, x, 0.01f);
+    EXPECT_NEAR(playerY(), 47.0f, 1.0f);
+}
+
+TEST(Clash, AFallLosesTheRoundOnceAndTheResultSceneFollows) {
+    OffscreenRun run;
+    run.launch();
+    startCourse(run, [](Haikei& h, float& start) {
+        start = 30;
+        h.createJimen(100, 30);
+        h.createDelay(3000);
+        h.createGoal(30);
+    });
+    int frames = stepUntil(run, [] { return course()->getState() == Haikei::kMissed; }, 300);
+    ASSERT_GT(frames, 0);
+    // The sprite (13.5 above the body's centre) went below course y -30.
+    EXPECT_LT(course()->getPlayerObj()->getPositionY(), -30.0f);
+    EXPECT_GE(course()->getPlayerObj()->getPositionY(), -30.0f - 20.0f);
+    // The player keeps falling on screen after the miss.
+    const float y = playerY();
+    run.step(10);
+    EXPECT_LT(playerY(), y - 10);
+    EXPECT_EQ(count(run, sound(SE_MISS)), 1);
+    EXPECT_TRUE(scenetest::reach(run, "ResultLayer", 90 + 40));
+}

@@ -1,0 +1,233 @@
+// The host's automation surface: script parsing, and the `blaze` program run as a child
+// process (flag errors, determinism of scripted runs, screenshots).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/Host.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+
+// --- script parsing -------------------------------------------------------------------------
+
+TEST(ParseScript, ReadsCommandsCommentsAndBlankLines) {
+    const std::string text =
+        "# a replay\n"
+        "\n"
+        "0 dump\n"
+        "12 touch 160.5 40   # jump\n"
+        "12 key 6\n"
+        "   30   screenshot out/a.png\n"
+        "40 background\n"
+        "41 foreground\n"
+        "50 wait-http\n"
+        "60 quit\n";
+    std::vector<ScriptCommand> cmds;
+    std::string error;
+    ASSERT_TRUE(parseScript(text, "r.script", cmds, error)) << error;
+    ASSERT_EQ(cmds.size(), 8u);
+    EXPECT_EQ(cmds[0].frame, 0u);
+    EXPECT_EQ(cmds[0].command, "dump");
+    EXPECT_EQ(cmds[1].frame, 12u);
+    EXPECT_EQ(cmds[1].command, "touch");
+    EXPECT_EQ(cmds[1].args, std::vector<std::string>({"160.5", "40"}));
+    EXPECT_EQ(cmds[1].line, 4);
+    EXPECT_EQ(cmds[3].args, std::vector<std::string>({"out/a.png"}));
+    EXPECT_EQ(cmds[7].command, "quit");
+    EXPECT_EQ(cmds[7].line, 10);
+}
+
+TEST(ParseScript, ErrorsNameTheFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"0 dump\nx touch 1 2\n", "s.txt:2: expected a frame number"},
+        {"-1 dump\n", "s.txt:1: expected a frame number"},
+        {"5 dump\n\n3 dump\n", "s.txt:3: frame 3 comes after frame 5"},
+        {"1 jump\n", "s.txt:1: unknown command 'jump'"},
+        {"1\n", "s.txt:1: missing command"},
+        {"# c\n1 touch 10\n", "s.txt:2: 'touch' takes 2 arguments, got 1"},
+        {"1 touch 10 y\n", "s.txt:1: 'touch' needs two numbers"},
+        {"1 key back\n", "s.txt:1: 'key' needs a key code"},
+        {"1 dump now\n", "s.txt:1: 'dump' takes 0 arguments, got 1"},
+        {"1 screenshot\n", "s.txt:1: 'screenshot' takes 1 argument, got 0"},
+        {"1 screenshot a.jpg\n", "s.txt:1: 'screenshot' needs a file name ending in .png"},
+        {"1 quit 2\n", "s.txt:1: 'quit' takes 0 arguments"},
+    };
+    for (const Case& c : cases) {
+        std::vector<ScriptCommand> cmds;
+        std::string error;
+        EXPECT_FALSE(parseScript(c.text, "s.txt", cmds, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error;
+        EXPECT_TRUE(cmds.empty());
+    }
+}
+
+// --- the program ----------------------------------------------------------------------------
+
+struct Result {
+    int exit = -1;
+    std::string out, err;
+};
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class BlazeProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "blaze-host-XXXXXX").string();
+        ASSERT_NE(mkdtemp(&tmpl[0]), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    /// Runs blaze with `args` (shell words) in the temp directory.
+    Result blaze(const std::string& args) {
+        const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+        std::string cmd = "cd '" + dir_.string() + "' && '" + std::string(BLAZE_BINARY_DIR) +
+                          "/blaze' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+        int status = std::system(cmd.c_str());
+        Result r;
+        r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = readFile(out);
+        r.err = readFile(err);
+        return r;
+    }
+    fs::path write(const std::string& name, const std::string& text) {
+        fs::path p = dir_ / name;
+        std::ofstream(p) << text;
+        return p;
+    }
+    fs::path dir_;
+};
+
+TEST_F(BlazeProgram, BadFlagsExitWith2AndNameTheFlag) {
+    struct Case {
+        const char* args;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"--bogus", "--bogus"},
+        {"--frames", "--frames"},
+        {"--frames ten", "--frames"},
+        {"--frames -3", "--frames"},
+        {"--window 640", "--window"},
+        {"--window 0x100", "--window"},
+        {"--round 0", "--round"},
+        {"--round 21", "--round"},
+        {"--round two", "--round"},
+        {"--seed x", "--seed"},
+        {"--offscreen=yes", "--offscreen"},
+        {"--icon-server ftp://x", "--icon-server"},
+        {"--resources /nonexistent/blaze-res", "/nonexistent/blaze-res"},
+        {"--script missing.script", "missing.script"},
+    };
+    for (const Case& c : cases) {
+        Result r = blaze(std::string("--offscreen --frames 1 ") + c.args);
+        EXPECT_EQ(r.exit, 2) << c.args;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << c.args << " -> " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.args;
+    }
+}
+
+TEST_F(BlazeProgram, ABadScriptLineIsReportedWithFileAndLineBeforeRunning) {
+    write("bad.script", "0 dump\n# fine so far\n7 fly 3\n");
+    Result r = blaze("--offscreen --trace --script bad.script");
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_NE(r.err.find("bad.script:3: unknown command 'fly'"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << "nothing ran";
+}
+
+TEST_F(BlazeProgram, HelpListsEveryFlag) {
+    Result r = blaze("--help");
+    EXPECT_EQ(r.exit, 0);
+    for (const char* flag : {"--offscreen", "--frames", "--window", "--data-dir", "--resources", "--round",
+                             "--seed", "--script", "--trace", "--no-browser", "--icon-server",
+                             "--store-host", "--developer-id"})
+        EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+}
+
+TEST_F(BlazeProgram, AScriptedRunIsTheSameEveryTime) {
+    write("s.script",
+          "0 dump\n"
+          "5 touch 160 284\n"
+          "20 touch 160 60\n"
+          "30 key 6\n"
+          "45 touch 100 500\n"
+          "59 dump\n");
+    Result first = blaze("--offscreen --frames 60 --seed 7 --trace --script s.script --data-dir d1");
+    Result second = blaze("--offscreen --frames 60 --seed 7 --trace --script s.script --data-dir d2");
+    ASSERT_EQ(first.exit, 0) << first.err;
+    ASSERT_EQ(second.exit, 0) << second.err;
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_NE(first.out.find("{\"frame\":0,\"type\":\"dump\",\"root\":{\"class\":\"Scene\""), std::string::npos);
+    EXPECT_NE(first.out.find("{\"frame\":0,\"type\":\"scene\""), std::string::npos);
+    // The last line is the exit, after the 60 frames.
+    EXPECT_GE(first.out.size(), 1u);
+    std::string last = first.out.substr(first.out.rfind('\n', first.out.size() - 2) + 1);
+    EXPECT_EQ(last, "{\"frame\":60,\"type\":\"exit\"}\n");
+}
+
+TEST_F(BlazeProgram, QuitEndsTheRunAtItsFrame) {
+    write("q.script", "12 quit\n20 dump\n");
+    Result r = blaze("--offscreen --trace --script q.script");
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out.find("\"dump\""), std::string::npos);
+    EXPECT_NE(r.out.find("{\"frame\":12,\"type\":\"exit\"}"), std::string::npos) << r.out;
+}
+
+TEST_F(BlazeProgram, TheScreenshotCommandWritesAPngOfTheFrameSize) {
+    struct Case {
+        const char* window;
+        uint32_t w, h;
+    };
+    const Case cases[] = {{"", 640, 1136}, {"--window 360x640", 360, 640}};
+    for (const Case& c : cases) {
+        write("shot.script", "3 screenshot shot.png\n");
+        fs::remove(dir_ / "shot.png");
+        Result r = blaze(std::string("--offscreen --frames 5 --script shot.script ") + c.window);
+        ASSERT_EQ(r.exit, 0) << r.err;
+        std::string png = readFile(dir_ / "shot.png");
+        ASSERT_GT(png.size(), 24u) << c.window;
+        EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+        auto be32 = [&](std::size_t at) {
+            return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
+                   uint32_t(uint8_t(png[at + 2])) << 8 | uint32_t(uint8_t(png[at + 3]));
+        };
+        EXPECT_EQ(be32(16), c.w);  // IHDR width and height
+        EXPECT_EQ(be32(20), c.h);
+    }
+}
+
+TEST_F(BlazeProgram, ARoundStartsInTheGameSceneAtFrameZero) {
+    Result r = blaze("--offscreen --frames 3 --trace --round 4");
+    ASSERT_EQ(r.exit, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::vector<std::string> scenes;
+    for (std::string l; std::getline(lines, l);)
+        if (l.find("\"type\":\"scene\"") != std::string::npos) scenes.push_back(l);
+    ASSERT_EQ(scenes.size(), 1u) << r.out;
+    EXPECT_EQ(scenes[0], "{\"frame\":0,\"type\":\"scene\",\"layer\":\"GameLayer\"}");
+}
+
+}  // namespace

@@ -1,0 +1,488 @@
+// The promotion panel in a running game, fed by a real server on loopback: how the list fills
+// the slots (first line, the second line's chance, the lottery), the pictures with their
+// titles and badges, every way a transfer can fail, and the built-in fallback.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Constants.h"
+#include "IconAd.h"
+#include "IconAdOne.h"
+#include "OffscreenRun.h"
+#include "Settings.h"
+#include "engine/Director.h"
+#include "engine/Http.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+#include "scene_support.h"
+#include "test_http_server.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr const char* kListPath = "/icon/txt/list_android.txt";
+constexpr int kIconPixels = 114;  // a 57-point icon on a high-resolution screen
+
+// A picture as the server sends it.
+std::string pngBytes(int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 230, 120, 40, 255));
+    char path[] = "/tmp/blaze-icon-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd >= 0) close(fd);
+    IMG_SavePNG(s, path);
+    SDL_FreeSurface(s);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::remove(path);
+    return bytes.str();
+}
+
+// The first 24 bytes of a PNG that claims the given size, and nothing after.
+std::string pngHeaderClaiming(std::uint32_t w, std::uint32_t h) {
+    std::string b = pngBytes(1, 1).substr(0, 24);
+    for (int i = 0; i < 4; ++i) {
+        b[16 + i] = char((w >> (24 - 8 * i)) & 0xff);
+        b[20 + i] = char((h >> (24 - 8 * i)) & 0xff);
+    }
+    return b;
+}
+
+// A seed whose first lrand48() gives the second line its one-in-four chance (or not).
+long seedWhereSecondLineWins(bool wins) {
+    for (long s = 1;; ++s) {
+        srand48(s);
+        if (((lrand48() & 3) == 0) == wins) return s;
+    }
+}
+
+class PanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedOrigin_ = Settings::iconServerOrigin;
+        Settings::iconServerOrigin = server_.origin();
+        HttpLimits limits;
+        limits.connectTimeoutMs = 1000;
+        limits.totalTimeoutMs = 400;
+        HttpClient::getInstance()->setLimits(limits);
+        OffscreenRun::Options o;
+        o.frameWidth = frameWidth();
+        o.frameHeight = frameHeight();
+        run_ = std::make_unique<OffscreenRun>(o);
+        run_->launch();
+        run_->step(1);
+        png_ = pngBytes(kIconPixels, kIconPixels);
+    }
+    void TearDown() override {
+        run_.reset();
+        HttpClient::getInstance()->setLimits(HttpLimits());
+        Settings::iconServerOrigin = savedOrigin_;
+    }
+    virtual int frameWidth() const { return 640; }
+    virtual int frameHeight() const { return 1136; }
+
+    // An entry whose picture is served at /img/<id>-hd.png and whose link is on example.com.
+    std::string entry(const std::string& id, const std::string& weight, const std::string& flag = "0") {
+        server_.serve("/img/" + id + "-hd.png", png_, "image/png");
+        return id + " " + server_.url("/img/" + id + "-hd.png") + " https://example.com/" + id + " " +
+               "title-" + id + " " + flag + " " + weight;
+    }
+
+    // Puts a new panel into the running scene, as the title does, and lets every transfer finish.
+    IconAd* panelFor(const std::string* list, long seed) {
+        if (list) server_.serve(kListPath, *list);
+        IconAd* panel = IconAd::create();
+        EXPECT_NE(panel, nullptr);
+        Director::getInstance()->getRunningScene()->addChild(panel, 100);
+        srand48(seed);
+        panel->showIcon();
+        HttpClient::getInstance()->waitAll();
+        run_->step(1);
+        return panel;
+    }
+
+    static std::vector<IconAdOne*> icons(IconAd* panel) {
+        std::vector<IconAdOne*> out;
+        for (Node* c : panel->getChildren())
+            if (auto* i = dynamic_cast<IconAdOne*>(c)) out.push_back(i);
+        return out;
+    }
+    static std::vector<std::string> ids(IconAd* panel) {
+        const auto& shown = panel->getShownIds();
+        return std::vector<std::string>(shown.begin() + (shown.empty() ? 0 : 1), shown.end());
+    }
+    static std::vector<std::string> titles(IconAd* panel) {
+        std::vector<std::string> out;
+        for (IconAdOne* i : icons(panel)) out.push_back(i->getTitle());
+        return out;
+    }
+
+    LoopbackServer server_;
+    std::unique_ptr<OffscreenRun> run_;
+    std::string png_, savedOrigin_;
+};
+
+TEST_F(PanelTest, TheListIsFetchedFromTheIconServerAndLogged) {
+    const std::string list = entry("kite2", "1") + "\n";
+    panelFor(&list, 1);
+    EXPECT_TRUE(run_->traced("\"type\":\"http\",\"url\":\"" + server_.url(kListPath) + "\""));
+    const auto logs = run_->traceWith("\"tag\":\"IconAd\"");
+    ASSERT_GE(logs.size(), 2u);
+    EXPECT_NE(logs[0].find("IconAd: 通信開始"), std::string::npos);
+    EXPECT_NE(logs[1].find("IconAd: 通信終了"), std::string::npos);
+    EXPECT_FALSE(run_->traced("通信エラー"));
+}
+
+TEST_F(PanelTest, TheAppItselfIsNeverShownAndTheFirstIconTakesSlotZero) {
+    const std::string list = entry(APP_NAME, "5") + "\n" + entry("arrow", "1") + "\n" + entry("tumble", "1") +
+                             "\n" + entry("glider3", "1") + "\n";
+    for (bool wins : {false, true}) {
+        SCOPED_TRACE(wins ? "second line wins" : "second line loses");
+        IconAd* panel = panelFor(&list, seedWhereSecondLineWins(wins));
+        const auto shown = icons(panel);
+        ASSERT_EQ(shown.size(), 3u);  // all three others, in some order
+        for (std::size_t k = 0; k < shown.size(); ++k) EXPECT_EQ(shown[k]->getSlot(), int(k));
+        const auto got = ids(panel);
+        EXPECT_EQ(std::set<std::string>(got.begin(), got.end()),
+                  (std::set<std::string>{"arrow", "tumble", "glider3"}));
+        if (wins) {
+            EXPECT_EQ(got[0], "arrow");
+        }
+        panel->removeFromParent();
+    }
+}
+
+TEST_F(PanelTest, FirstLineAlwaysSecondByChanceTheRestByLottery) {
+    const std::string list = entry("a", "0") + "\n" + entry("b", "0") + "\n" + entry("c", "1") + "\n" +
+                             entry("d", "1") + "\n" + entry("e", "1") + "\n" + entry("f", "1") + "\n";
+    {
+        IconAd* panel = panelFor(&list, seedWhereSecondLineWins(false));
+        const auto got = ids(panel);
+        ASSERT_EQ(got.size(), 4u);
+        EXPECT_EQ(got[0], "a");
+        const std::set<std::string> rest(got.begin() + 1, got.end());
+        EXPECT_EQ(rest.size(), 3u);  // no id twice
+        for (const std::string& id : rest) EXPECT_TRUE(id >= "c" && id <= "f") << id;
+        panel->removeFromParent();
+    }
+    {
+        IconAd* panel = panelFor(&list, seedWhereSecondLineWins(true));
+        const auto got = ids(panel);
+        ASSERT_EQ(got.size(), 4u);
+        EXPECT_EQ(got[0], "a");
+        EXPECT_EQ(got[1], "b");
+        EXPECT_EQ(std::set<std::string>(got.begin(), got.end()).size(), 4u);
+    }
+}
+
+TEST_F(PanelTest, TheSameSeedGivesTheSamePanel) {
+    const std::string list = entry("a", "1") + "\n" + entry("b", "2") + "\n" + entry("c", "3") + "\n" +
+                             entry("d", "4") + "\n" + entry("e", "5") + "\n";
+    IconAd* first = panelFor(&list, 42);
+    const auto once = ids(first);
+    first->removeFromParent();
+    EXPECT_EQ(ids(panelFor(&list, 42)), once);
+}
+
+struct ListCase {
+    const char* name;
+    std::vector<std::string> lines;  // entries as "id weight [flag]" or raw text after "="
+    const char* tail;                // appended after the lines joined by "\n"
+    std::vector<std::string> alwaysShown;
+    std::size_t count;  // icons placed besides the second line's chance
+};
+
+TEST_F(PanelTest, ListsThatCannotFillFourSlotsEndWithFewerIcons) {
+    const std::vector<ListCase> cases = {
+        {"all weights zero", {"a 0", "b 0", "c 0", "d 0", "e 0"}, "\n", {"a"}, 1},
+        {"one id on every line", {"a 3", "a 2", "a 9"}, "\n", {"a"}, 1},
+        {"only the app itself to draw", {"a 0", "blaze 7"}, "\n", {"a"}, 1},
+        {"negative and wordy weights", {"a -4", "b x", "c -1"}, "\n", {"a"}, 1},
+        {"lines after a short line are never used", {"a 1", "=short line", "b 1", "c 1"}, "\n", {"a"}, 1},
+        {"an empty line ends the list", {"a 1", "=", "b 1"}, "\n", {"a"}, 1},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string body;
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            if (i) body += "\n";
+            const std::string& l = c.lines[i];
+            if (l[0] == '=') {
+                body += l.substr(1);
+            } else {
+                const auto sp = l.find(' ');
+                body += entry(l.substr(0, sp), l.substr(sp + 1));
+            }
+        }
+        body += c.tail;
+        for (long seed : {seedWhereSecondLineWins(false), seedWhereSecondLineWins(true)}) {
+            IconAd* panel = panelFor(&body, seed);
+            const auto got = ids(panel);
+            for (const std::string& id : c.alwaysShown)
+                EXPECT_NE(std::find(got.begin(), got.end(), id), got.end()) << id;
+            // The second line may add one by its chance, whatever its weight.
+            EXPECT_GE(got.size(), c.count);
+            EXPECT_LE(got.size(), c.count + 1);
+            EXPECT_EQ(std::find(got.begin(), got.end(), APP_NAME), got.end());
+            panel->removeFromParent();
+        }
+    }
+}
+
+TEST_F(PanelTest, HugeWeightsNeitherExhaustMemoryNorDrawForever) {
+    const std::string list = entry("a", "2147483647") + "\n" + entry("b", "2147483647") + "\n" +
+                             entry("c", "1") + "\n";
+    IconAd* panel = panelFor(&list, seedWhereSecondLineWins(false));
+    const auto got = ids(panel);
+    // lrand48 never reaches past the first entry's tickets: every draw hits "a" again, and
+    // each slot gives up after its share of draws.
+    ASSERT_GE(got.size(), 1u);
+    EXPECT_LE(got.size(), 3u);
+    EXPECT_EQ(got[0], "a");
+    EXPECT_TRUE(run_->traced("IconAd: no new id after"));
+}
+
+TEST_F(PanelTest, LineEndingsDoNotChangeThePanel) {
+    const std::vector<std::string> entries = {entry("a", "1"), entry("b", "2"), entry("c", "1"),
+                                              entry("d", "3"), entry("e", "1")};
+    auto join = [&](const std::string& sep, const std::string& end) {
+        std::string s;
+        for (std::size_t i = 0; i < entries.size(); ++i) s += (i ? sep : "") + entries[i];
+        return s + end;
+    };
+    const std::vector<std::string> bodies = {join("\n", ""), join("\n", "\n"), join("\r\n", "\r\n")};
+    std::vector<std::vector<std::string>> panels;
+    for (const std::string& b : bodies) {
+        IconAd* panel = panelFor(&b, 7);
+        panels.push_back(ids(panel));
+        EXPECT_EQ(icons(panel).size(), 4u);
+        panel->removeFromParent();
+    }
+    EXPECT_EQ(panels[1], panels[0]);
+    EXPECT_EQ(panels[2], panels[0]);
+}
+
+TEST_F(PanelTest, AFirstLineWithTooFewFieldsLeavesOnlyTheBackground) {
+    const std::string list = "a b c d e\n" + entry("b", "1") + "\n";
+    run_->clearTrace();
+    IconAd* panel = panelFor(&list, 1);
+    EXPECT_TRUE(panel->getChildren().empty());
+    EXPECT_EQ(run_->traceWith("\"type\":\"http\"").size(), 1u);  // the list only
+    EXPECT_EQ(run_->traceWith("\"tag\":\"IconAd\"").size(), 2u);  // started, ended
+}
+
+TEST_F(PanelTest, AnIconShowsItsPictureTitleAndBadgeInItsSlot) {
+    const std::string list = entry("a", "1", "1") + "\n" + entry("b", "1", "01") + "\n" + entry("c", "1", "11") +
+                             "\n" + entry("d", "1", "true") + "\n" + entry("e", "1", "") + "\n";
+    IconAd* panel = panelFor(&list, seedWhereSecondLineWins(true));
+    const auto shown = icons(panel);
+    ASSERT_EQ(shown.size(), 4u);
+    for (IconAdOne* icon : shown) {
+        SCOPED_TRACE(icon->getTitle());
+        const int slot = icon->getSlot();
+        const float x = 45.0f + 77.0f * float(slot);
+        EXPECT_EQ(icon->getPosition(), Vec2(0, 0));
+        auto menus = scenetest::all<Menu>(icon);
+        ASSERT_EQ(menus.size(), 1u);
+        EXPECT_EQ(menus[0]->getPosition(), Vec2(x, 43));
+        auto items = scenetest::all<MenuItemSprite>(menus[0]);
+        ASSERT_EQ(items.size(), 1u);
+        // Shown at the content scale: 114 pixels are 57 points.
+        EXPECT_EQ(items[0]->getContentSize(), Size(57, 57));
+        EXPECT_EQ(items[0]->getSelectedImage()->getOpacity(), 150);
+        auto labels = scenetest::all<Label>(icon);
+        ASSERT_EQ(labels.size(), 1u);
+        EXPECT_EQ(labels[0]->getString(), icon->getTitle());
+        EXPECT_EQ(labels[0]->getPosition(), Vec2(x, 8));
+        const auto badges = scenetest::sprites(icon, "icon_new.png");
+        if (icon->getTitle() == "title-a") {
+            ASSERT_EQ(badges.size(), 1u);
+            EXPECT_EQ(badges[0]->getPosition(), Vec2(64 + 77 * float(slot), 63));
+        } else {
+            EXPECT_TRUE(badges.empty()) << "flag " << icon->getNewFlag();
+        }
+    }
+}
+
+struct PictureCase {
+    const char* name;
+    std::string url;  // path on the loopback server (served with `body`) or a whole address
+    std::string body;
+};
+
+TEST_F(PanelTest, APictureThatCannotBeShownLeavesItsSlotEmpty) {
+    const std::string refused = "http://127.0.0.1:" + std::to_string(LoopbackServer::closedPort()) + "/x-hd.png";
+    const std::vector<PictureCase> cases = {
+        {"refused connection", refused, ""},
+        {"server error", "/status/500", ""},
+        {"not found", "/nothing-hd.png", ""},
+        {"stalled transfer", "/stall", ""},
+        {"endless body", "/endless", ""},
+        {"bytes that are no picture", "/text-hd.png", "GIF89a this is not a png"},
+        {"a PNG header claiming a huge picture", "/huge-hd.png", pngHeaderClaiming(40000, 40000)},
+        {"a real picture too large on a side", "/wide-hd.png", pngBytes(1024, 8)},
+        {"a body over the picture cap", "/heavy-hd.png", pngBytes(1, 1) + std::string(600 * 1024, '\0')},
+        {"a truncated picture", "/cut-hd.png", pngBytes(64, 64).substr(0, 60)},
+        {"a redirect to a file", "/redirect?to=file:///etc/hostname", ""},
+    };
+    for (const PictureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string url = c.url;
+        if (url[0] == '/') {
+            if (!c.body.empty()) server_.serve(url, c.body, "image/png");
+            url = server_.url(url);
+        }
+        const std::string list = "x " + url + " https://example.com/x title-x 1 1\n";
+        IconAd* panel = panelFor(&list, 1);
+        const auto shown = icons(panel);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0]->getChildren().empty());
+        panel->removeFromParent();
+    }
+}
+
+TEST_F(PanelTest, TappingAnIconPlaysTheCursorAndOpensOnlyWebLinks) {
+    server_.serve("/img/j-hd.png", png_, "image/png");
+    const std::string list = entry("a", "0") + "\n" + "j " + server_.url("/img/j-hd.png") +
+                             " javascript:alert(1) title-j 0 0\n";
+    IconAd* panel = panelFor(&list, seedWhereSecondLineWins(true));
+    const auto shown = icons(panel);
+    ASSERT_EQ(shown.size(), 2u);
+    run_->clearTrace();
+    const Vec2 first = panel->convertToWorldSpace(Vec2(45, 43));
+    run_->tap(first.x, first.y);
+    run_->step(1);
+    EXPECT_TRUE(run_->traced("\"type\":\"sound\",\"file\":\"cursor27.wav\""));
+    const auto bridge = run_->traceWith("\"type\":\"bridge\"");
+    ASSERT_EQ(bridge.size(), 1u);
+    EXPECT_NE(bridge[0].find("\"method\":\"showBrowser\",\"args\":[\"https://example.com/a\"]"), std::string::npos);
+
+    run_->clearTrace();
+    const Vec2 second = panel->convertToWorldSpace(Vec2(122, 43));
+    run_->tap(second.x, second.y);
+    run_->step(1);
+    EXPECT_TRUE(run_->traced("cursor27.wav"));
+    EXPECT_TRUE(run_->traceWith("\"type\":\"bridge\"").empty());
+    EXPECT_TRUE(run_->traced("not a web address, ignored: javascript:alert(1)"));
+}
+
+struct ListFaultCase {
+    const char* name;
+    std::string url;  // where the list is asked for (the origin is replaced)
+};
+
+TEST_F(PanelTest, AListThatCannotBeFetchedShowsTheBuiltInIcons) {
+    const std::string refused = "http://127.0.0.1:" + std::to_string(LoopbackServer::closedPort());
+    server_.serve("/big/icon/txt/list_android.txt", std::string(65 * 1024, 'a'));
+    const std::vector<ListFaultCase> cases = {
+        {"refused connection", refused},
+        {"server error", server_.url("/status/500?")},
+        {"stalled answer", server_.url("/stall?")},
+        {"endless answer", server_.url("/endless?")},
+        {"list over its cap", server_.url("/big")},
+        {"redirect to ftp", server_.url("/redirect?to=ftp://127.0.0.1/&x=")},
+        {"not http at all", "file:///etc"},
+    };
+    for (const ListFaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings::iconServerOrigin = c.url;
+        run_->clearTrace();
+        IconAd* panel = panelFor(nullptr, 1);
+        EXPECT_TRUE(run_->traced("IconAd: 通信エラー"));
+        EXPECT_TRUE(icons(panel).empty());
+        auto items = scenetest::all<MenuItemSprite>(panel);
+        ASSERT_EQ(items.size(), 4u);
+        const char* pictures[] = {"kite2.png", "arrow.png", "tumble.png", "glider3.png"};
+        const char* names[] = {"カイト２", "アロー", "タンブル", "グライダー３"};
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(scenetest::pictureOf(items[k]), pictures[k]);
+        auto labels = scenetest::all<Label>(panel);
+        ASSERT_EQ(labels.size(), 4u);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(labels[k]->getString(), names[k]);
+            EXPECT_EQ(labels[k]->getPosition(), Vec2(45 + 77 * float(k), 8));
+        }
+        auto menus = scenetest::all<Menu>(panel);
+        ASSERT_EQ(menus.size(), 1u);
+        EXPECT_EQ(menus[0]->getPosition(), Vec2(160, 43));
+        EXPECT_EQ(panel->getShownCount(), 0);
+        EXPECT_TRUE(panel->getShownIds().empty());
+        panel->removeFromParent();
+    }
+}
+
+TEST_F(PanelTest, TappingABuiltInIconOpensItsProductPage) {
+    Settings::iconServerOrigin = "http://127.0.0.1:" + std::to_string(LoopbackServer::closedPort());
+    IconAd* panel = panelFor(nullptr, 1);
+    auto items = scenetest::all<MenuItemSprite>(panel);
+    ASSERT_EQ(items.size(), 4u);
+    run_->clearTrace();
+    const Vec2 at = scenetest::centre(items[0]);
+    run_->tap(at.x, at.y);
+    run_->step(1);
+    EXPECT_TRUE(run_->traced("\"type\":\"sound\",\"file\":\"cursor27.wav\""));
+    const std::string expected = "https://" + Settings::appStoreHost + "/store/apps/details?id=jp.mori.kite2";
+    EXPECT_EQ(expected, Settings::storeProductUrl("kite2", ""));
+    EXPECT_TRUE(run_->traced("\"method\":\"showBrowser\",\"args\":[\"" + expected + "\"]"));
+}
+
+TEST_F(PanelTest, APanelTakenOffTheScreenStillReceivesItsResponses) {
+    const std::string list = entry("a", "1") + "\n" + entry("b", "1") + "\n";
+    server_.serve(kListPath, list);
+    IconAd* panel = IconAd::create();
+    Director::getInstance()->getRunningScene()->addChild(panel);
+    panel->showIcon();
+    panel->retain();
+    panel->removeFromParent();  // as when the title scene is replaced
+    run_->step(1);
+    HttpClient::getInstance()->waitAll();
+    EXPECT_GE(icons(panel).size(), 1u);
+    EXPECT_FALSE(scenetest::all<Menu>(icons(panel)[0]).empty());
+    panel->release();
+    run_->step(1);
+}
+
+// On a normal-resolution screen the pictures come without "-hd".
+class NormalScreenPanelTest : public PanelTest {
+protected:
+    int frameWidth() const override { return 320; }
+    int frameHeight() const override { return 480; }
+};
+
+TEST_F(NormalScreenPanelTest, PicturesAreFetchedWithoutTheFirstHd) {
+    server_.serve("/img/a.png", pngBytes(57, 57), "image/png");
+    server_.serve("/img/b-hd.png", pngBytes(57, 57), "image/png");
+    const std::string list = "a " + server_.url("/img/a-hd.png") + " https://example.com/a A 0 1\n" +
+                             "b " + server_.url("/img/b-hd-hd.png") + " https://example.com/b B 0 1\n" +
+                             "c " + server_.url("/img/c.png") + " https://example.com/c C 0 1\n";
+    IconAd* panel = panelFor(&list, seedWhereSecondLineWins(true));
+    EXPECT_TRUE(run_->traced("\"url\":\"" + server_.url("/img/a.png") + "\""));
+    EXPECT_TRUE(run_->traced("\"url\":\"" + server_.url("/img/b-hd.png") + "\""));
+    EXPECT_TRUE(run_->traced("\"url\":\"" + server_.url("/img/c.png") + "\""));
+    for (IconAdOne* icon : icons(panel)) {
+        if (icon->getTitle() == "C") continue;  // not served
+        auto items = scenetest::all<MenuItemSprite>(icon);
+        ASSERT_EQ(items.size(), 1u) << icon->getTitle();
+        EXPECT_EQ(items[0]->getContentSize(), Size(57, 57));
+    }
+}
+
+TEST_F(PanelTest, OnAHighResolutionScreenTheAddressIsUnchanged) {
+    const std::string list = entry("a", "1") + "\n";
+    panelFor(&list, 1);
+    EXPECT_TRUE(run_->traced("\"url\":\"" + server_.url("/img/a-hd.png") + "\""));
+    EXPECT_EQ(server_.hits("/img/a-hd.png"), 1);
+}
+
+}  // namespace
