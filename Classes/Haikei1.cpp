@@ -7,11 +7,14 @@ using namespace eng;
 namespace {
 const char* const kTag = "Haikei1";
 
-// Start heights of the rounds that still use the stand-in course (index: round number).
-constexpr int kPlaceholderStart[] = {0, 0, 0, 200, 140, 70, 200, 100, 140, 70, 40, 200, 140, 70, 40, 140, 140, 70, 40, 70};
-constexpr int kFirstPlaceholder = 3;
-constexpr int kLastPlaceholder = 19;
 }  // namespace
+
+// The scripts of rounds 3 to 19 (Haikei1Rounds.cpp), in order.
+void (Haikei1::*const Haikei1::kRounds3To19[17])() = {
+    &Haikei1::round3,  &Haikei1::round4,  &Haikei1::round5,  &Haikei1::round6,  &Haikei1::round7,
+    &Haikei1::round8,  &Haikei1::round9,  &Haikei1::round10, &Haikei1::round11, &Haikei1::round12,
+    &Haikei1::round13, &Haikei1::round14, &Haikei1::round15, &Haikei1::round16, &Haikei1::round17,
+    &Haikei1::round18, &Haikei1::round19};
 
 Haikei1* Haikei1::create(int round) { return finish(new Haikei1(round)); }
 
@@ -19,7 +22,8 @@ Haikei1::Haikei1(int r) : Haikei(), round(r) { log(LOG_DEBUG, kTag, "Haikei1 コ
 
 Haikei1::~Haikei1() = default;
 
-bool Haikei1::isPlaceholder(int r) { return r >= kFirstPlaceholder && r <= kLastPlaceholder; }
+// Every round has its own course now (rounds 3 to 19 are in Haikei1Rounds.cpp).
+bool Haikei1::isPlaceholder(int) { return false; }
 
 void Haikei1::createMap() {
     log(LOG_DEBUG, kTag, "round : %d", round);
@@ -29,17 +33,8 @@ void Haikei1::createMap() {
         round2();
     else if (round == 20)
         round20();
-    else if (isPlaceholder(round))
-        placeholder(kPlaceholderStart[round]);
-}
-
-// PLACEHOLDER: rounds 3 to 19 are not laid out yet. Until they are, each is one 640-wide
-// block at the round's start height, a gap of 50 and the goal at the same height.
-void Haikei1::placeholder(int startTop) {
-    startHeight = float(startTop);
-    createJimen(640, startTop);
-    createDelay(50);
-    createGoal(float(startTop));
+    else if (round >= 3 && round <= 19)
+        (this->*kRounds3To19[round - 3])();
 }
 
 void Haikei1::round1() {

@@ -21,7 +21,24 @@ private:
     void round1();
     void round2();
     void round20();
-    /// A stand-in course (one ground block, one gap, the goal) for a round not yet laid out.
-    void placeholder(int startTop);
+    // Rounds 3 to 19, in Haikei1Rounds.cpp.
+    void round3();
+    void round4();
+    void round5();
+    void round6();
+    void round7();
+    void round8();
+    void round9();
+    void round10();
+    void round11();
+    void round12();
+    void round13();
+    void round14();
+    void round15();
+    void round16();
+    void round17();
+    void round18();
+    void round19();
+    static void (Haikei1::*const kRounds3To19[17])();
     int round;
 };

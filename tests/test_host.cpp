@@ -11,7 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/Events.h"
 #include "engine/Host.h"
+#include "engine/Http.h"
+#include "engine/Node.h"
+#include "engine/Trace.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -73,6 +79,100 @@ TEST(ParseScript, ErrorsNameTheFileAndLine) {
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error;
         EXPECT_TRUE(cmds.empty());
     }
+}
+
+// --- the host loop in process -----------------------------------------------------------------
+
+/// An application that notes its lifecycle calls with the host frame they came in.
+class RecordingApp : public Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        Director* d = Director::getInstance();
+        d->setOpenGLView(GLView::create("test"));
+        Scene* scene = Scene::create();
+        Layer* layer = Layer::create();
+        scene->addChild(layer);
+        auto* l = EventListenerTouchOneByOne::create();
+        l->onTouchBegan = [this](Touch* t, Event*) {
+            events.push_back("touch " + std::to_string(Host::get().frame()) + " " +
+                             std::to_string(int(t->getLocation().x)));
+            return true;
+        };
+        d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, layer);
+        d->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {
+        events.push_back("background " + std::to_string(Host::get().frame()));
+        Director::getInstance()->stopAnimation();
+    }
+    void applicationWillEnterForeground() override {
+        events.push_back("foreground " + std::to_string(Host::get().frame()));
+        Director::getInstance()->startAnimation();
+    }
+    std::vector<std::string> events;
+};
+
+/// Answers every request at once with a fixed body.
+class InstantTransport : public HttpTransport {
+public:
+    void perform(const std::string&, const HttpLimits&, HttpResponse& resp) override {
+        resp.getResponseData()->assign({'o', 'k'});
+        resp.setResponseCode(200);
+        resp.setSucceed(true);
+    }
+};
+
+TEST(HostLoop, ScriptCommandsRunInTheirFrameInOrder) {
+    HostConfig cfg;
+    cfg.offscreen = true;
+    Host& host = Host::get();
+    host.init(cfg);
+    std::vector<std::string> trace;
+    Trace::get().setSink([&](const std::string& l) { trace.push_back(l); });
+    HttpClient::getInstance()->setTransport(std::make_unique<InstantTransport>());
+    RecordingApp app;
+    host.launch(app);
+
+    // A request sent before the run; `wait-http` delivers it inside frame 3.
+    int deliveredAt = -1;
+    auto* req = new HttpRequest();
+    req->setUrl("http://127.0.0.1:1/list.txt");
+    req->setResponseCallback(nullptr, [&](HttpClient*, HttpResponse*) { deliveredAt = int(host.frame()); });
+    HttpClient::getInstance()->send(req);
+    req->release();
+
+    std::vector<ScriptCommand> script;
+    std::string error;
+    ASSERT_TRUE(parseScript("2 touch 10 20\n3 wait-http\n5 background\n6 touch 30 40\n"
+                            "9 foreground\n10 touch 50 60\n10 dump\n12 quit\n13 dump\n",
+                            "loop.script", script, error)) << error;
+    EXPECT_EQ(host.run(100, script), 0);
+
+    EXPECT_EQ(app.events, std::vector<std::string>({"touch 2 10", "background 5", "foreground 9", "touch 10 50"}));
+    EXPECT_EQ(deliveredAt, 3);
+    // Frames 0..4 and 9..11 ran the game; the background frames 5..8 only ticked the host.
+    EXPECT_EQ(Director::getInstance()->getTotalFrames(), 8u);
+    EXPECT_EQ(host.frame(), 12u);
+    ASSERT_GE(trace.size(), 2u);
+    EXPECT_EQ(trace[trace.size() - 2].rfind("{\"frame\":10,\"type\":\"dump\",\"root\":{\"class\":\"Scene\"", 0), 0u)
+        << trace[trace.size() - 2];
+    EXPECT_EQ(trace.back(), "{\"frame\":12,\"type\":\"exit\"}");
+    host.shutdown();
+    HttpClient::getInstance()->setTransport(nullptr);
+}
+
+TEST(HostLoop, RunStopsAfterTheFrameLimit) {
+    HostConfig cfg;
+    cfg.offscreen = true;
+    Host& host = Host::get();
+    host.init(cfg);
+    RecordingApp app;
+    host.launch(app);
+    EXPECT_EQ(host.run(7, {}), 0);
+    EXPECT_EQ(host.frame(), 7u);
+    EXPECT_EQ(Director::getInstance()->getTotalFrames(), 7u);
+    host.shutdown();
 }
 
 // --- the program ----------------------------------------------------------------------------

@@ -199,6 +199,47 @@ TEST_F(HttpClientTest, WaitAllAlsoDeliversRequestsSentByCallbacks) {
     EXPECT_EQ(client()->pendingCount(), 0u);
 }
 
+TEST_F(HttpClientTest, LockstepDeliversEachResponseAtTheFirstDispatchAfterItsSend) {
+    server_.serve("/ok", "hello");
+    client()->setLockstep(true);
+    Result first, chained;
+    HttpRequest* req = new HttpRequest();
+    req->setUrl(server_.url("/stall"));  // slow: ends by its timeout
+    req->setResponseCallback(nullptr, [&](HttpClient*, HttpResponse* r) {
+        first.delivered = true;
+        first.succeed = r->isSucceed();
+        get(server_.url("/ok"), &chained);
+    });
+    client()->send(req);
+    req->release();
+    client()->dispatchResponses();  // frame 1
+    EXPECT_TRUE(first.delivered);
+    EXPECT_FALSE(first.succeed);
+    EXPECT_FALSE(chained.delivered);
+    client()->dispatchResponses();  // frame 2
+    EXPECT_TRUE(chained.delivered);
+    EXPECT_EQ(chained.body, "hello");
+    client()->setLockstep(false);
+}
+
+TEST_F(HttpClientTest, APostFailsInsteadOfBeingSentAsAGet) {
+    server_.serve("/ok", "hello");
+    bool delivered = false, succeed = true;
+    HttpRequest* req = new HttpRequest();
+    req->setUrl(server_.url("/ok"));
+    req->setRequestType(HttpRequest::Type::POST);
+    req->setResponseCallback(nullptr, [&](HttpClient*, HttpResponse* r) {
+        delivered = true;
+        succeed = r->isSucceed();
+    });
+    client()->send(req);
+    req->release();
+    client()->waitAll();
+    EXPECT_TRUE(delivered);
+    EXPECT_FALSE(succeed);
+    EXPECT_EQ(server_.hits("/ok"), 0);
+}
+
 TEST_F(HttpClientTest, EachRequestIsTracedWhenSent) {
     server_.serve("/ok", "hello");
     Trace::get().setFrame(7);

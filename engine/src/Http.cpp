@@ -44,6 +44,7 @@ constexpr std::size_t kMaxWorkers = 4;
 // retains the target) is created and released on the main thread; workers only fill its data.
 struct Job {
     unsigned long seq = 0;
+    bool supported = true;
     std::string url;
     HttpLimits limits;
     HttpResponse* response = nullptr;
@@ -92,10 +93,11 @@ struct HttpClient::Impl {
             ++running;
             std::shared_ptr<HttpTransport> t = transport;
             lock.unlock();
-            if (t) {
+            if (!job.supported) {
+                job.response->setError("only GET requests are supported");
+            } else if (t) {
                 t->perform(job.url, job.limits, *job.response);
             } else {
-                job.response->setSucceed(false);
                 job.response->setError("no transport");
             }
             lock.lock();
@@ -131,6 +133,7 @@ void HttpClient::send(HttpRequest* request) {
     Trace::get().http(request->getUrl());
     Job job;
     job.url = request->getUrl();
+    job.supported = request->getRequestType() == HttpRequest::Type::GET;
     job.limits = limits_;
     const std::size_t own = request->getMaxBodyBytes();
     if (own > 0 && own < job.limits.maxBodyBytes) job.limits.maxBodyBytes = own;
@@ -147,6 +150,10 @@ void HttpClient::send(HttpRequest* request) {
 }
 
 void HttpClient::dispatchResponses() {
+    if (lockstep_) {
+        std::unique_lock<std::mutex> lock(impl_->mutex);
+        impl_->jobDone.wait(lock, [this] { return impl_->idleLocked(); });
+    }
     for (Job& job : impl_->takeFinished()) {
         HttpResponse* resp = job.response;
         HttpRequest* req = resp->getHttpRequest();

@@ -13,6 +13,8 @@
 RoundPlay::RoundPlay(int round) : round_(round) {
     OffscreenRun::Options o;
     o.draw = false;
+    o.frameWidth = 320;
+    o.frameHeight = 568;
     run_ = std::make_unique<OffscreenRun>(o);
     run_->launch();
     // The title scene asked for the promotion list at launch; let that transfer finish so no

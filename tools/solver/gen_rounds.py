@@ -149,10 +149,18 @@ def main():
     with open(SOURCE, encoding="utf-8") as f:
         rounds = parse(f.read())
     errors = []
+    partial = "--partial" in sys.argv
     for number in sorted(FIGURES):
         if number not in rounds:
-            errors.append(f"round {number}: missing")
+            if partial:
+                # Work in progress: a stand-in course at the round's start height.
+                h = FIGURES[number][0]
+                rounds[number] = (h, [("J", 640, h, 0), ("D", 50, None, 0), ("G", h, None, 0)])
+            else:
+                errors.append(f"round {number}: missing")
     for number in sorted(rounds):
+        if partial and len(rounds[number][1]) == 3:
+            continue
         if number not in FIGURES:
             errors.append(f"round {number}: not one of rounds 3 to 19")
         else:

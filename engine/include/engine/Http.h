@@ -14,6 +14,8 @@ class HttpClient;
 class HttpResponse;
 using HttpCallback = std::function<void(HttpClient*, HttpResponse*)>;
 
+/// One request: an address, its callback and the callback's target. Only GET is carried out;
+/// a POST (no body can be set) fails with an error.
 class HttpRequest : public Ref {
 public:
     enum class Type { GET, POST };
@@ -68,7 +70,8 @@ private:
     std::string error_;
 };
 
-/// Limits applied to every transfer.
+/// Limits applied to every transfer. Only http and https are spoken, also on redirects, and
+/// certificates are always checked.
 struct HttpLimits {
     long connectTimeoutMs = 5000;
     long totalTimeoutMs = 15000;
@@ -92,8 +95,14 @@ class HttpClient {
 public:
     static HttpClient* getInstance();
     void send(HttpRequest* request);
-    /// Runs the callbacks of every finished transfer (main thread, start of a frame).
+    /// Runs the callbacks of every finished transfer (main thread, start of a frame). In
+    /// lockstep it first waits for every transfer sent before the call.
     void dispatchResponses();
+    /// Lockstep delivery (the offscreen run): each response is delivered at the first
+    /// `dispatchResponses` after its request was sent, however long the transfer takes, so a
+    /// run gives the same trace frame for frame. Requests sent by callbacks wait for the next.
+    void setLockstep(bool on) { lockstep_ = on; }
+    bool isLockstep() const { return lockstep_; }
     /// Blocks until every pending transfer has finished, then delivers them all; repeats while
     /// the callbacks send new requests, so nothing is pending when it returns.
     void waitAll();
@@ -110,6 +119,7 @@ public:
 private:
     HttpClient();
     HttpLimits limits_;
+    bool lockstep_ = false;
     struct Impl;
     std::shared_ptr<Impl> impl_;
 };

@@ -1,0 +1,149 @@
+// The promotion panel on the real title scene: filled from a list served on loopback, or the
+// built-in icons when nothing answers; taps on its icons reach the bridge with their addresses.
+// Screenshots of both go to the build directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "IconAd.h"
+#include "IconAdOne.h"
+#include "OffscreenRun.h"
+#include "Settings.h"
+#include "db_support.h"
+#include "engine/Http.h"
+#include "engine/Menu.h"
+#include "scene_support.h"
+#include "test_http_server.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr const char* kListPath = "/icon/txt/list_android.txt";
+
+std::string resourceBytes(const std::string& name) {
+    std::ifstream in(std::string(BLAZE_TEST_RESOURCES) + "/Retina/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string screenshotPath(const std::string& name) {
+    const std::string dir = std::string(BLAZE_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(dir);
+    return dir + "/" + name;
+}
+
+class TitlePanel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedOrigin_ = Settings::iconServerOrigin;
+        HttpLimits limits;
+        limits.connectTimeoutMs = 1000;
+        limits.totalTimeoutMs = 1000;
+        HttpClient::getInstance()->setLimits(limits);
+    }
+    void TearDown() override {
+        run_.reset();
+        HttpClient::getInstance()->setLimits(HttpLimits());
+        Settings::iconServerOrigin = savedOrigin_;
+    }
+    // Launches into the title scene (a second launch) and lets its transfers finish.
+    IconAd* launchTitle(const std::string& origin) {
+        Settings::iconServerOrigin = origin;
+        EXPECT_TRUE(dbtest::writeRow(data_.file("karakuri.db"), 1, 1));
+        OffscreenRun::Options o;
+        o.dataDir = data_.path();
+        o.seed = 3;
+        run_ = std::make_unique<OffscreenRun>(o);
+        run_->launch();
+        run_->step(1);
+        HttpClient::getInstance()->waitAll();
+        run_->step(1);
+        Node* layer = run_->runningLayer();
+        EXPECT_TRUE(layer && layer->getClassName() == "TitleLayer");
+        auto panels = scenetest::all<IconAd>(layer);
+        EXPECT_EQ(panels.size(), 1u);
+        return panels.empty() ? nullptr : panels[0];
+    }
+    void tapPanel(IconAd* panel, float x, float y) {
+        const Vec2 p = panel->convertToWorldSpace(Vec2(x, y));
+        run_->clearTrace();
+        run_->tap(p.x, p.y);
+        run_->step(1);
+    }
+
+    LoopbackServer server_;
+    dbtest::TempDir data_;
+    std::unique_ptr<OffscreenRun> run_;
+    std::string savedOrigin_;
+};
+
+TEST_F(TitlePanel, ShowsTheServedListAndOpensEachIconsLink) {
+    struct App {
+        const char* id;
+        const char* title;
+        const char* flag;
+    };
+    const App apps[] = {{"kite2", "カイト２", "1"}, {"arrow", "アロー", "0"}, {"tumble", "タンブル", "0"},
+                        {"glider3", "グライダー３", "1"}};
+    std::string list;
+    for (const App& a : apps) {
+        const std::string picture = std::string("/icon/img/") + a.id + "-hd.png";
+        server_.serve(picture, resourceBytes(std::string(a.id) + ".png"), "image/png");
+        list += std::string(a.id) + " " + server_.url(picture) + " https://example.com/app/" + a.id + " " +
+                a.title + " " + a.flag + " 1\n";
+    }
+    server_.serve(kListPath, list);
+
+    IconAd* panel = launchTitle(server_.origin());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(server_.hits(kListPath), 1);
+    std::vector<IconAdOne*> icons = scenetest::all<IconAdOne>(panel);
+    ASSERT_EQ(icons.size(), 4u);
+    EXPECT_TRUE(run_->screenshot(screenshotPath("title_panel.png")));
+
+    // The panel lies above both button menus of the title.
+    const auto& siblings = run_->runningLayer()->getChildren();
+    std::size_t panelAt = 0, lastMenuAt = 0;
+    for (std::size_t i = 0; i < siblings.size(); ++i) {
+        if (siblings[i] == panel) panelAt = i;
+        if (dynamic_cast<Menu*>(siblings[i])) lastMenuAt = i;
+    }
+    EXPECT_GT(panelAt, lastMenuAt);
+
+    for (IconAdOne* icon : icons) {
+        SCOPED_TRACE(icon->getTitle());
+        tapPanel(panel, IconAdOne::slotX(icon->getSlot()), 43);
+        EXPECT_TRUE(run_->traced("\"type\":\"sound\",\"file\":\"cursor27.wav\""));
+        const auto calls = scenetest::ofType(*run_, "bridge");
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_NE(calls[0].find("\"method\":\"showBrowser\",\"args\":[\"" + icon->getLinkUrl() + "\"]"),
+                  std::string::npos)
+            << calls[0];
+    }
+    EXPECT_EQ(run_->runningLayer()->getClassName(), "TitleLayer");
+}
+
+TEST_F(TitlePanel, ShowsTheBuiltInIconsWhenNothingAnswers) {
+    IconAd* panel = launchTitle("http://127.0.0.1:" + std::to_string(LoopbackServer::closedPort()));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(run_->traced("IconAd: 通信エラー"));
+    EXPECT_TRUE(run_->screenshot(screenshotPath("title_fallback.png")));
+    const char* ids[] = {"kite2", "arrow", "tumble", "glider3"};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(ids[k]);
+        // The built-in pictures are 57 points wide with 20-point gaps: centres 44.5 + 77 k.
+        tapPanel(panel, 44.5f + 77.0f * float(k), 43);
+        EXPECT_TRUE(run_->traced("\"type\":\"sound\",\"file\":\"cursor27.wav\""));
+        EXPECT_TRUE(run_->traced("\"method\":\"showBrowser\",\"args\":[\"" +
+                                 Settings::storeProductUrl(ids[k], "") + "\"]"));
+    }
+}
+
+}  // namespace
