@@ -9,7 +9,6 @@
 
 #include "BackImage.h"
 #include "Bane.h"
-#include "Haikei1.h"
 #include "Hurdle.h"
 #include "Power.h"
 #include "engine/Texture.h"
@@ -308,25 +307,6 @@ INSTANTIATE_TEST_SUITE_P(Table, Rounds,
                          ::testing::Values(RoundCase{1, 30, 8, 0, 0, 0, 0, 0, 0, 5, 1, 3670, 3790, 55, 30},
                                            RoundCase{2, 150, 16, 0, 0, 0, 0, 0, 0, 7, 1, 3905, 4025, 45, 150},
                                            RoundCase{20, 40, 45, 5, 12, 13, 28, 50, 22, 24, 3, 9925, 10045, 100, 30}));
-
-TEST(Rounds, UnfinishedRoundsAreAStandInCourseFromTheirStartHeight) {
-    const float starts[] = {0, 0, 0, 200, 140, 70, 200, 100, 140, 70, 40, 200, 140, 70, 40, 140, 140, 70, 40, 70};
-    for (int r = 3; r <= 19; ++r) {
-        Launched l;
-        l.run.startRound(r);
-        Haikei* h = course();
-        ASSERT_NE(h, nullptr) << r;
-        EXPECT_TRUE(Haikei1::isPlaceholder(r));
-        EXPECT_EQ(h->getStartHeight(), starts[r]) << r;
-        std::vector<Box> ground = groundOf(h);
-        ASSERT_EQ(ground.size(), 2u) << r;
-        EXPECT_NEAR(ground[0].top, starts[r], 1e-3) << r;
-        EXPECT_EQ(h->getGoalX(), 640 + 50 + 120) << r;
-    }
-    EXPECT_FALSE(Haikei1::isPlaceholder(1));
-    EXPECT_FALSE(Haikei1::isPlaceholder(2));
-    EXPECT_FALSE(Haikei1::isPlaceholder(20));
-}
 
 TEST(Scrolling, KeepsThePlayer60PointsFromTheLeftUntilTheGoalIs160FromIt) {
     Launched l([](Haikei& h, float& start) {

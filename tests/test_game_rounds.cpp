@@ -88,15 +88,10 @@ Outcome play(int round, float lead) {
             bottom < next->top + 12)
             tap = true;
         if (tap) {
-            if (getenv("BOT_DEBUG"))
-                std::printf("tap f%d x=%.0f y=%.0f air=%d jc=%d vy=%.1f\n", frame, px, playerPoints().y, h->getInAir(),
-                            h->getJumpCount(), playerVy());
             run.tap(kTapX, kTapY);
             ++o.taps;
         }
         run.step(1);
-        if (getenv("BOT_DEBUG") && frame % 30 == 0 && course())
-            std::printf("f%d x=%.0f y=%.0f t=%.2f\n", frame, playerPoints().x, playerPoints().y, hud()->getTime());
     }
     if (course()) {
         o.state = course()->getState();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,14 +114,19 @@ public:
     std::vector<std::string> events;
 };
 
-/// Answers every request at once with a fixed body.
-class InstantTransport : public HttpTransport {
+/// Answers a request once the test opens the gate.
+class GatedTransport : public HttpTransport {
 public:
+    explicit GatedTransport(std::shared_future<void> gate) : gate_(std::move(gate)) {}
     void perform(const std::string&, const HttpLimits&, HttpResponse& resp) override {
+        gate_.wait();
         resp.getResponseData()->assign({'o', 'k'});
         resp.setResponseCode(200);
         resp.setSucceed(true);
     }
+
+private:
+    std::shared_future<void> gate_;
 };
 
 TEST(HostLoop, ScriptCommandsRunInTheirFrameInOrder) {
@@ -130,11 +136,19 @@ TEST(HostLoop, ScriptCommandsRunInTheirFrameInOrder) {
     host.init(cfg);
     std::vector<std::string> trace;
     Trace::get().setSink([&](const std::string& l) { trace.push_back(l); });
-    HttpClient::getInstance()->setTransport(std::make_unique<InstantTransport>());
+    std::promise<void> gate;
+    HttpClient::getInstance()->setTransport(std::make_unique<GatedTransport>(gate.get_future().share()));
     RecordingApp app;
     host.launch(app);
 
-    // A request sent before the run; `wait-http` delivers it inside frame 3.
+    // A request sent before the run, answered during the game frame of frame 2 (after that
+    // frame's delivery): `wait-http` at frame 3 waits for it and delivers it there.
+    int updates = 0;
+    Node* clock = Node::create();
+    clock->retain();
+    clock->schedule([&](float) {
+        if (++updates == 3) gate.set_value();
+    }, "gate", 0.0f);
     int deliveredAt = -1;
     auto* req = new HttpRequest();
     req->setUrl("http://127.0.0.1:1/list.txt");
@@ -147,7 +161,11 @@ TEST(HostLoop, ScriptCommandsRunInTheirFrameInOrder) {
     ASSERT_TRUE(parseScript("2 touch 10 20\n3 wait-http\n5 background\n6 touch 30 40\n"
                             "9 foreground\n10 touch 50 60\n10 dump\n12 quit\n13 dump\n",
                             "loop.script", script, error)) << error;
+    Director::getInstance()->applyPendingScene();
+    Director::getInstance()->getRunningScene()->addChild(clock);
+    clock->release();
     EXPECT_EQ(host.run(100, script), 0);
+    if (updates < 3) gate.set_value();  // never leave the worker waiting
 
     EXPECT_EQ(app.events, std::vector<std::string>({"touch 2 10", "background 5", "foreground 9", "touch 10 50"}));
     EXPECT_EQ(deliveredAt, 3);
@@ -200,10 +218,13 @@ protected:
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
-    /// Runs blaze with `args` (shell words) in the temp directory.
-    Result blaze(const std::string& args) {
+    /// Runs blaze with `args` (shell words) in the temp directory, with `env` (NAME=VALUE
+    /// words) added to its environment and the deployment variables otherwise cleared.
+    Result blaze(const std::string& args, const std::string& env = "") {
         const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-        std::string cmd = "cd '" + dir_.string() + "' && '" + std::string(BLAZE_BINARY_DIR) +
+        std::string cmd = "cd '" + dir_.string() +
+                          "' && env -u BLAZE_ICON_SERVER -u BLAZE_STORE_HOST -u BLAZE_DEVELOPER_ID " + env +
+                          " '" + std::string(BLAZE_BINARY_DIR) +
                           "/blaze' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
         int status = std::system(cmd.c_str());
         Result r;
@@ -275,17 +296,37 @@ TEST_F(BlazeProgram, AScriptedRunIsTheSameEveryTime) {
           "30 key 6\n"
           "45 touch 100 500\n"
           "59 dump\n");
-    Result first = blaze("--offscreen --frames 60 --seed 7 --trace --script s.script --data-dir d1");
-    Result second = blaze("--offscreen --frames 60 --seed 7 --trace --script s.script --data-dir d2");
-    ASSERT_EQ(first.exit, 0) << first.err;
-    ASSERT_EQ(second.exit, 0) << second.err;
-    EXPECT_EQ(first.out, second.out);
-    EXPECT_NE(first.out.find("{\"frame\":0,\"type\":\"dump\",\"root\":{\"class\":\"Scene\""), std::string::npos);
-    EXPECT_NE(first.out.find("{\"frame\":0,\"type\":\"scene\""), std::string::npos);
-    // The last line is the exit, after the 60 frames.
-    EXPECT_GE(first.out.size(), 1u);
-    std::string last = first.out.substr(first.out.rfind('\n', first.out.size() - 2) + 1);
-    EXPECT_EQ(last, "{\"frame\":60,\"type\":\"exit\"}\n");
+    write("r.script",
+          "40 touch 160 40\n"
+          "52 touch 160 40\n"
+          "90 touch 160 40\n"
+          "100 dump\n"
+          "170 dump\n");
+    struct Case {
+        const char* args;
+        int frames;
+    };
+    const Case cases[] = {
+        {"--script s.script", 60},             // menus, fades, a key
+        {"--script r.script --round 1", 180},  // physics, jumps, the countdown
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string common = "--offscreen --seed 7 --trace --frames " + std::to_string(c.frames) + " " + c.args;
+        Result first = blaze(common + " --data-dir a" + std::to_string(n));
+        Result second = blaze(common + " --data-dir b" + std::to_string(n));
+        ++n;
+        ASSERT_EQ(first.exit, 0) << first.err;
+        ASSERT_EQ(second.exit, 0) << second.err;
+        EXPECT_EQ(first.out, second.out);
+        EXPECT_NE(first.out.find("\"type\":\"dump\",\"root\":{\"class\":\"Scene\""), std::string::npos);
+        EXPECT_NE(first.out.find("{\"frame\":0,\"type\":\"scene\""), std::string::npos);
+        // The last line is the exit, after the last frame.
+        ASSERT_GE(first.out.size(), 2u);
+        std::string last = first.out.substr(first.out.rfind('\n', first.out.size() - 2) + 1);
+        EXPECT_EQ(last, "{\"frame\":" + std::to_string(c.frames) + ",\"type\":\"exit\"}\n");
+    }
 }
 
 TEST_F(BlazeProgram, QuitEndsTheRunAtItsFrame) {
@@ -328,6 +369,31 @@ TEST_F(BlazeProgram, ARoundStartsInTheGameSceneAtFrameZero) {
         if (l.find("\"type\":\"scene\"") != std::string::npos) scenes.push_back(l);
     ASSERT_EQ(scenes.size(), 1u) << r.out;
     EXPECT_EQ(scenes[0], "{\"frame\":0,\"type\":\"scene\",\"layer\":\"GameLayer\"}");
+}
+
+TEST_F(BlazeProgram, SettingsComeFromFlagsBeforeTheEnvironment) {
+    // The first launch shows the help; a tap leads to the title, which asks the icon server.
+    write("title.script", "5 touch 160 284\n");
+    struct Case {
+        const char* env;
+        const char* flag;
+        const char* url;
+    };
+    const Case cases[] = {
+        {"", "", "\"url\":\"https://icons.example.com/"},
+        {"BLAZE_ICON_SERVER=http://env.test", "", "\"url\":\"http://env.test/"},
+        {"BLAZE_ICON_SERVER=http://env.test", "--icon-server http://flag.test", "\"url\":\"http://flag.test/"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        Result r = blaze(std::string("--offscreen --frames 8 --trace --script title.script --data-dir d") +
+                         std::to_string(n++) + " " + c.flag, c.env);
+        ASSERT_EQ(r.exit, 0) << r.err;
+        EXPECT_NE(r.out.find(c.url), std::string::npos) << c.env << " " << c.flag << "\n" << r.out;
+    }
+    Result bad = blaze("--offscreen --frames 1", "BLAZE_ICON_SERVER=ftp://x");
+    EXPECT_EQ(bad.exit, 2);
+    EXPECT_NE(bad.err.find("BLAZE_ICON_SERVER"), std::string::npos) << bad.err;
 }
 
 }  // namespace

@@ -55,6 +55,8 @@ public:
             res.set_content(it->second.body, it->second.type.c_str());
         });
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // A stop() before the accept loop runs would be lost and the join would hang.
+        while (!server_.is_running()) std::this_thread::yield();
     }
 
     ~LoopbackServer() {

@@ -2,7 +2,9 @@
 // built-in icons when nothing answers; taps on its icons reach the bridge with their addresses.
 // Screenshots of both go to the build directory.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -144,6 +146,45 @@ TEST_F(TitlePanel, ShowsTheBuiltInIconsWhenNothingAnswers) {
         EXPECT_TRUE(run_->traced("\"method\":\"showBrowser\",\"args\":[\"" +
                                  Settings::storeProductUrl(ids[k], "") + "\"]"));
     }
+}
+
+// The desktop program, driven by a script: `--icon-server` points the panel at the loopback
+// server, `wait-http` makes the run independent of network timing.
+TEST_F(TitlePanel, AScriptedRunWithWaitHttpGivesTheSameTraceEveryTime) {
+    std::string list;
+    for (const char* id : {"kite2", "arrow", "tumble", "glider3"}) {
+        const std::string picture = std::string("/icon/img/") + id + "-hd.png";
+        server_.serve(picture, resourceBytes(std::string(id) + ".png"), "image/png");
+        list += std::string(id) + " " + server_.url(picture) + " https://example.com/app/" + id + " T 0 1\n";
+    }
+    server_.serve(kListPath, list);
+    ASSERT_TRUE(dbtest::writeRow(data_.file("karakuri.db"), 1, 1));
+    const std::string script = data_.file("panel.script");
+    std::ofstream(script) << "0 wait-http\n2 touch 45 43\n3 quit\n";
+    auto runBlaze = [&](const std::string& out) {
+        const std::string cmd = "'" + std::string(BLAZE_BINARY_DIR) + "/blaze' --offscreen --trace --seed 5 --data-dir '" +
+                                data_.path() + "' --icon-server " + server_.origin() + " --script '" + script +
+                                "' >'" + out + "' 2>/dev/null";
+        const int status = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
+        std::ifstream in(out);
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);)
+            if (l.find("\"tag\":\"DBWrapper\"") == std::string::npos) lines.push_back(l);
+        return lines;
+    };
+    const auto first = runBlaze(data_.file("first.txt"));
+    const auto second = runBlaze(data_.file("second.txt"));
+    EXPECT_EQ(first, second);
+    auto has = [&](const std::string& needle) {
+        for (const std::string& l : first)
+            if (l.find(needle) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("{\"frame\":0,\"type\":\"http\",\"url\":\"" + server_.url(kListPath) + "\"}"));
+    EXPECT_TRUE(has("{\"frame\":0,\"type\":\"log\",\"priority\":3,\"tag\":\"IconAd\",\"text\":\"IconAd: 通信終了\"}"));
+    EXPECT_TRUE(has("{\"frame\":2,\"type\":\"bridge\",\"method\":\"showBrowser\",\"args\":[\"https://example.com/app/"));
+    EXPECT_EQ(server_.hits(kListPath), 2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 
 #include "engine/Json.h"
 
@@ -26,6 +27,9 @@ Trace& Trace::get() {
 }
 
 void Trace::emit(const std::string& body) {
+    // Lines stay whole even if another thread logs (the game itself only traces from the main one).
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
     if (!sink_) return;
     std::string line = "{\"frame\":" + std::to_string(frame_);
     if (!body.empty()) line += "," + body;

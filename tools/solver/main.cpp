@@ -189,6 +189,9 @@ int main(int argc, char** argv) {
                 std::string r = row(round, s, secs, o.search.maxShift);
                 std::snprintf(rows + kRowSize * round, kRowSize, "%s", r.c_str());
                 std::fprintf(report, "%s\n", r.c_str());
+                if (o.verbose)
+                    for (std::size_t k = 0; k < s.taps.size(); ++k)
+                        std::fprintf(report, "  tap %lu: -%d +%d\n", s.taps[k], s.earlier[k], s.later[k]);
                 if (s.found && !o.checkOnly && !writeReplay(o, round, s)) _exit(1);
                 _exit(s.found ? 0 : 1);
             }

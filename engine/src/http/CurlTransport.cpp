@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace eng {
@@ -23,7 +24,20 @@ struct Transfer {
     bool overCap = false;
     const std::atomic<unsigned>* cancel = nullptr;
     unsigned cancelAtStart = 0;
+    // The blank line that ends the last header block has arrived. libcurl takes a connection
+    // closed inside the headers as a complete answer with an empty body.
+    bool headersEnded = false;
 };
+
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    Transfer* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    const bool blank = (n == 2 && data[0] == '\r' && data[1] == '\n') || (n == 1 && data[0] == '\n');
+    // Every answer (a redirect, a 100 Continue, the final one) starts a new block.
+    if (n >= 5 && std::equal(data, data + 5, "HTTP/")) t->headersEnded = false;
+    if (blank) t->headersEnded = true;
+    return n;
+}
 
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     Transfer* t = static_cast<Transfer*>(user);
@@ -76,6 +90,8 @@ void CurlTransport::perform(const std::string& url, const HttpLimits& limits, Ht
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
@@ -86,6 +102,11 @@ void CurlTransport::perform(const std::string& url, const HttpLimits& limits, Ht
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     resp.setResponseCode(status);
 
+    if (rc == CURLE_OK && !t.headersEnded) {
+        body.clear();
+        resp.setError("the connection closed inside the headers");
+        return;
+    }
     if (rc != CURLE_OK) {
         // An unfinished transfer keeps nothing: half a picture or a truncated list is no use.
         body.clear();

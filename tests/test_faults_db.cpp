@@ -1,0 +1,469 @@
+// The saved state under faults the file system and other programs bring: the file locked by
+// another process while the game writes, a disk that fills up at any point of a write, and the
+// game killed in the middle of a save. In every case the stored row is the old one or the new
+// one, never a mix, and the file stays sound.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DBWrapper.h"
+#include "UserTable.h"
+#include "VisitUtil.h"
+#include "db_support.h"
+#include "engine/FileUtils.h"
+#include "engine/Ref.h"
+#include "engine/Trace.h"
+
+using dbtest::Row;
+
+namespace {
+
+constexpr int kError = 6;
+
+// --- a disk of limited size -----------------------------------------------------------------
+//
+// There is no small file system to fill here, and SQLite's max_page_count is per connection
+// (the game opens its own). So the test process gets a VFS of its own, registered as SQLite's
+// default, that passes everything to the real one but refuses, with SQLITE_FULL as a full disk
+// does, every write that would make the files in the database's directory take more than a set
+// number of bytes. Overwriting bytes a file already has always works, as on a real disk.
+class LimitedDisk {
+public:
+    /// Installs the VFS as the default; `dir` is the directory whose files count.
+    explicit LimitedDisk(const std::string& dir) {
+        dir_ = dir;
+        capacity_ = -1;
+        real_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *real_;
+        vfs_.zName = "blaze-limited-disk";
+        vfs_.szOsFile = int(sizeof(File)) + real_->szOsFile;
+        vfs_.xOpen = &LimitedDisk::open;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~LimitedDisk() {
+        sqlite3_vfs_unregister(&vfs_);
+        sqlite3_vfs_register(real_, 1);
+    }
+    LimitedDisk(const LimitedDisk&) = delete;
+    LimitedDisk& operator=(const LimitedDisk&) = delete;
+
+    /// From now on the files may grow by `bytes` in all.
+    void leaveFree(long long bytes) { capacity_ = used() + bytes; }
+    /// Space again without limit (the player freed some).
+    void unlimited() { capacity_ = -1; }
+    /// Writes refused since the last call.
+    int refusals() {
+        int n = refused_;
+        refused_ = 0;
+        return n;
+    }
+
+private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+    };
+
+    static long long used() {
+        long long total = 0;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(dir_, ec)) {
+            std::error_code ec2;
+            if (e.is_regular_file(ec2)) total += static_cast<long long>(e.file_size(ec2));
+        }
+        return total;
+    }
+
+    static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real(); }
+    static const sqlite3_io_methods* m(sqlite3_file* f) { return real(f)->pMethods; }
+
+    static int open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+        File* file = reinterpret_cast<File*>(f);
+        file->base.pMethods = nullptr;
+        int rc = real_->xOpen(real_, name, file->real(), flags, outFlags);
+        if (file->real()->pMethods) file->base.pMethods = &kMethods;
+        return rc;
+    }
+    static int close(sqlite3_file* f) { return m(f)->xClose(real(f)); }
+    static int read(sqlite3_file* f, void* buf, int n, sqlite3_int64 at) {
+        return m(f)->xRead(real(f), buf, n, at);
+    }
+    static int write(sqlite3_file* f, const void* buf, int n, sqlite3_int64 at) {
+        if (capacity_ >= 0) {
+            sqlite3_int64 size = 0;
+            m(f)->xFileSize(real(f), &size);
+            const sqlite3_int64 growth = at + n - size;
+            if (growth > 0 && used() + growth > capacity_) {
+                ++refused_;
+                return SQLITE_FULL;
+            }
+        }
+        return m(f)->xWrite(real(f), buf, n, at);
+    }
+    static int truncate(sqlite3_file* f, sqlite3_int64 size) { return m(f)->xTruncate(real(f), size); }
+    static int sync(sqlite3_file* f, int flags) { return m(f)->xSync(real(f), flags); }
+    static int fileSize(sqlite3_file* f, sqlite3_int64* size) { return m(f)->xFileSize(real(f), size); }
+    static int lock(sqlite3_file* f, int level) { return m(f)->xLock(real(f), level); }
+    static int unlock(sqlite3_file* f, int level) { return m(f)->xUnlock(real(f), level); }
+    static int checkReserved(sqlite3_file* f, int* out) { return m(f)->xCheckReservedLock(real(f), out); }
+    static int fileControl(sqlite3_file* f, int op, void* arg) { return m(f)->xFileControl(real(f), op, arg); }
+    static int sectorSize(sqlite3_file* f) { return m(f)->xSectorSize(real(f)); }
+    static int deviceCharacteristics(sqlite3_file* f) { return m(f)->xDeviceCharacteristics(real(f)); }
+    static int shmMap(sqlite3_file* f, int region, int size, int extend, void volatile** p) {
+        return m(f)->iVersion >= 2 ? m(f)->xShmMap(real(f), region, size, extend, p) : SQLITE_IOERR;
+    }
+    static int shmLock(sqlite3_file* f, int offset, int n, int flags) {
+        return m(f)->iVersion >= 2 ? m(f)->xShmLock(real(f), offset, n, flags) : SQLITE_IOERR;
+    }
+    static void shmBarrier(sqlite3_file* f) {
+        if (m(f)->iVersion >= 2) m(f)->xShmBarrier(real(f));
+    }
+    static int shmUnmap(sqlite3_file* f, int deleteFlag) {
+        return m(f)->iVersion >= 2 ? m(f)->xShmUnmap(real(f), deleteFlag) : SQLITE_OK;
+    }
+    static int fetch(sqlite3_file* f, sqlite3_int64 at, int n, void** p) {
+        if (m(f)->iVersion >= 3) return m(f)->xFetch(real(f), at, n, p);
+        *p = nullptr;
+        return SQLITE_OK;
+    }
+    static int unfetch(sqlite3_file* f, sqlite3_int64 at, void* p) {
+        return m(f)->iVersion >= 3 ? m(f)->xUnfetch(real(f), at, p) : SQLITE_OK;
+    }
+
+    static constexpr sqlite3_io_methods kMethods = {
+        3,        &close,     &read,     &write,      &truncate,      &sync,
+        &fileSize, &lock,     &unlock,   &checkReserved, &fileControl, &sectorSize,
+        &deviceCharacteristics, &shmMap, &shmLock, &shmBarrier, &shmUnmap, &fetch, &unfetch};
+
+    static inline sqlite3_vfs* real_ = nullptr;
+    static inline std::string dir_;
+    static inline long long capacity_ = -1;
+    static inline int refused_ = 0;
+    sqlite3_vfs vfs_{};
+};
+
+// --- fixture --------------------------------------------------------------------------------
+
+class Faults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::FileUtils* f = eng::FileUtils::getInstance();
+        f->reset();
+        f->setResourceRoot(BLAZE_TEST_RESOURCES);
+        f->setWritablePath(dir.dir());
+        eng::Trace::get().setSink([this](const std::string& line) { trace.push_back(line); });
+    }
+    void TearDown() override {
+        eng::AutoreleasePool::drain();
+        eng::Trace::get().setSink(nullptr);
+        eng::FileUtils::getInstance()->reset();
+    }
+    std::string db() const { return dir.file("karakuri.db"); }
+    bool logged(const std::string& text) const {
+        for (const auto& l : trace)
+            if (l.find("\"type\":\"log\"") != std::string::npos &&
+                l.find("\"priority\":" + std::to_string(kError)) != std::string::npos &&
+                l.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    /// What `PRAGMA integrity_check` says of the file.
+    std::string integrity() const {
+        sqlite3* h = nullptr;
+        std::string out = "cannot open";
+        if (sqlite3_open(db().c_str(), &h) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            out = "cannot check";
+            if (sqlite3_prepare_v2(h, "pragma integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(h);
+        return out;
+    }
+    /// The row as the game reads it (a left-over journal is rolled back first, as the game's
+    /// own connection does).
+    Row gameRow() {
+        UserTable* t = UserTable::create();
+        Row r{t->isLoaded() ? 1 : 0, t->getNo(), t->getVisitCnt()};
+        eng::AutoreleasePool::drain();
+        return r;
+    }
+
+    dbtest::TempDir dir;
+    std::vector<std::string> trace;
+};
+
+// --- another process holds the file -----------------------------------------------------------
+
+// A child process that opens the database, runs `sql` (which leaves a transaction open and a
+// lock held), tells the parent, and keeps the lock until the parent lets it go; then it rolls
+// its transaction back.
+class LockingProcess {
+public:
+    LockingProcess(const std::string& dbFile, const char* sql) {
+        if (pipe(ready_) != 0 || pipe(release_) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            ::close(ready_[0]);
+            ::close(release_[1]);
+            sqlite3* h = nullptr;
+            char ok = 'n';
+            if (sqlite3_open(dbFile.c_str(), &h) == SQLITE_OK &&
+                sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+                ok = 'y';
+            if (::write(ready_[1], &ok, 1) != 1) _exit(2);
+            char c;
+            while (::read(release_[0], &c, 1) < 0 && errno == EINTR) {
+            }
+            // The other program gives up its transaction: what it changed is not kept.
+            sqlite3_exec(h, "rollback", nullptr, nullptr, nullptr);
+            sqlite3_close(h);
+            _exit(0);
+        }
+        ::close(ready_[1]);
+        ::close(release_[0]);
+        char c = 'n';
+        locked_ = pid_ > 0 && ::read(ready_[0], &c, 1) == 1 && c == 'y';
+    }
+    ~LockingProcess() { release(); }
+    bool locked() const { return locked_; }
+    /// Lets the child end its transaction and exit; waits for it.
+    void release() {
+        if (pid_ <= 0) return;
+        char c = 'x';
+        if (::write(release_[1], &c, 1) != 1) kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        ::close(release_[1]);
+        ::close(ready_[0]);
+        pid_ = -1;
+    }
+
+private:
+    int ready_[2] = {-1, -1}, release_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool locked_ = false;
+};
+
+struct LockCase {
+    const char* name;
+    const char* sql;    // leaves the lock held
+    bool readsMeanwhile;  // a record can still be read while the lock is held
+};
+
+class LockedFile : public Faults, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(LockedFile, SaveFailsLoggedKeepsTheRowAndWorksOnceTheLockGoes) {
+    ASSERT_TRUE(dbtest::writeRow(db(), 7, 20));
+    UserTable* t = UserTable::create();
+    ASSERT_TRUE(t->isLoaded());
+    t->retain();
+    t->setNo(8);
+    t->setVisitCnt(21);
+
+    LockingProcess other(db(), GetParam().sql);
+    ASSERT_TRUE(other.locked());
+    t->save();
+    EXPECT_TRUE(logged("UPDATE 失敗 : database is locked"));
+    Row meanwhile = gameRow();
+    if (GetParam().readsMeanwhile) {
+        EXPECT_EQ(meanwhile, (Row{1, 7, 20})) << "the game read something else during the lock";
+    } else {
+        EXPECT_EQ(meanwhile.id, 0) << "read through an exclusive lock";
+    }
+    other.release();
+
+    EXPECT_EQ(dbtest::readRow(db()), (Row{1, 7, 20}));
+    trace.clear();
+    t->save();
+    EXPECT_FALSE(logged("UPDATE 失敗"));
+    EXPECT_EQ(dbtest::readRow(db()), (Row{1, 8, 21}));
+    EXPECT_EQ(integrity(), "ok");
+    EXPECT_EQ(dbtest::listDir(dir.path()), std::vector<std::string>{"karakuri.db"});
+    t->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LockedFile,
+    ::testing::Values(LockCase{"exclusive", "begin exclusive", false},
+                      LockCase{"writer", "begin immediate; update user_table set no = 99 where id = 1", true},
+                      LockCase{"reader", "begin; select count(*) from user_table", true}),
+    [](const ::testing::TestParamInfo<LockCase>& i) { return std::string(i.param.name); });
+
+// --- the disk fills up ----------------------------------------------------------------------
+
+// How many bytes the disk has left when a save, or the first launch, starts: from none, through
+// every size between a journal header and a page or two, to plenty.
+const long long kFreeBytes[] = {0,    1,    511,  512,  513,  1024, 2048, 4095, 4096,
+                                4097, 4608, 4616, 5000, 6144, 8192, 8704, 12288, 1 << 20};
+
+TEST_F(Faults, ASaveOnAFullDiskKeepsTheOldRowAndTheNextOneWorks) {
+    LimitedDisk disk(dir.path());
+    bool someFailed = false, succeeded = false;
+    for (long long free : kFreeBytes) {
+        SCOPED_TRACE("free bytes " + std::to_string(free));
+        ASSERT_TRUE(dbtest::writeRow(db(), 5, 9));
+        UserTable* t = UserTable::create();
+        ASSERT_TRUE(t->isLoaded());
+        t->setNo(6);
+        trace.clear();
+        disk.leaveFree(free);
+        t->save();
+        const bool refused = disk.refusals() > 0;
+        disk.unlimited();
+
+        const Row r = gameRow();
+        if (logged("UPDATE 失敗")) {
+            EXPECT_TRUE(logged("database or disk is full"));
+            EXPECT_EQ(r, (Row{1, 5, 9}));
+            EXPECT_FALSE(succeeded) << "a save failed with more room than one that worked";
+            someFailed = true;
+        } else {
+            EXPECT_EQ(r, (Row{1, 6, 9}));
+            succeeded = true;
+        }
+        if (!refused) {
+            EXPECT_EQ(r, (Row{1, 6, 9})) << "failed without a refused write";
+        }
+        EXPECT_EQ(integrity(), "ok");
+        EXPECT_EQ(dbtest::listDir(dir.path()), std::vector<std::string>{"karakuri.db"});
+
+        // Room again: the next save of the same kind works.
+        t = UserTable::create();
+        t->setNo(7);
+        t->save();
+        EXPECT_EQ(dbtest::readRow(db()), (Row{1, 7, 9}));
+        eng::AutoreleasePool::drain();
+        std::filesystem::remove(db());
+    }
+    EXPECT_TRUE(someFailed);
+    EXPECT_TRUE(succeeded);
+}
+
+TEST_F(Faults, AFirstLaunchOnAFullDiskLeavesAFileTheNextLaunchCanUse) {
+    LimitedDisk disk(dir.path());
+    bool someFailed = false;
+    for (long long free : kFreeBytes) {
+        SCOPED_TRACE("free bytes " + std::to_string(free));
+        trace.clear();
+        disk.leaveFree(free);
+        DBWrapper::getInstance()->createTable();
+        VisitUtil::countUp(1);
+        disk.unlimited();
+        if (logged("database or disk is full")) someFailed = true;
+
+        // What the first launch left: nothing, an empty database, the first row, or the first
+        // row with the visit counted; never a damaged file.
+        if (std::filesystem::exists(db())) {
+            EXPECT_EQ(integrity(), "ok");
+            auto rows = dbtest::readRows(db());
+            if (rows && !rows->empty()) {
+                ASSERT_EQ(rows->size(), 1u);
+                EXPECT_EQ(rows->front().no, 1);
+                EXPECT_LE(rows->front().visitCnt, 1);
+            }
+        }
+        // The next launch, with room, sets everything up and counts its visit.
+        DBWrapper::getInstance()->createTable();
+        VisitUtil::countUp(1);
+        const auto after = dbtest::readRow(db());
+        ASSERT_TRUE(after.has_value());
+        EXPECT_EQ(after->no, 1);
+        EXPECT_GE(after->visitCnt, 1);
+        EXPECT_LE(after->visitCnt, 2);
+        EXPECT_EQ(integrity(), "ok");
+        std::filesystem::remove(db());
+    }
+    EXPECT_TRUE(someFailed);
+}
+
+// --- the game is killed during a save ---------------------------------------------------------
+
+// How long one save takes here, so that the kills land before, inside and after saves.
+std::chrono::microseconds timeOfOneSave() {
+    constexpr int kSaves = 20;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kSaves; ++i) {
+        UserTable* t = UserTable::create();
+        t->setVisitCnt(t->getVisitCnt() + 1);
+        t->save();
+        eng::AutoreleasePool::drain();
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    return std::chrono::duration_cast<std::chrono::microseconds>(took) / kSaves;
+}
+
+TEST_F(Faults, KilledDuringSavesTheRowIsAlwaysOneThatWasSaved) {
+    constexpr int kKills = 200;
+    ASSERT_TRUE(dbtest::writeRow(db(), 0, 0));
+    const auto perSave = timeOfOneSave();
+    ASSERT_TRUE(dbtest::writeRow(db(), 0, 0));
+    const long maxDelayUs = std::max<long>(50, long(perSave.count()) * 4);
+
+    std::mt19937 random(8);  // the same kill moments for the same save time
+    std::uniform_int_distribution<long> delay(0, maxDelayUs);
+    int last = 0, journalsLeft = 0;
+    for (int k = 0; k < kKills; ++k) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The game saving as fast as it can: each save writes the same number into both
+            // fields, so a torn write would show as two different numbers.
+            ::close(ready[0]);
+            bool told = false;
+            for (;;) {
+                UserTable* t = UserTable::create();
+                const int n = t->getNo() + 1;
+                t->setNo(n);
+                t->setVisitCnt(n);
+                t->save();
+                eng::AutoreleasePool::drain();
+                if (!told) {
+                    char c = 'r';
+                    if (::write(ready[1], &c, 1) != 1) _exit(2);
+                    told = true;
+                }
+            }
+        }
+        ::close(ready[1]);
+        char c;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        if (std::filesystem::exists(db() + "-journal")) ++journalsLeft;
+        const Row r = gameRow();
+        ASSERT_EQ(r.id, 1) << "kill " << k << ": the row could not be read";
+        ASSERT_EQ(r.no, r.visitCnt) << "kill " << k << ": a torn row";
+        ASSERT_GT(r.no, last) << "kill " << k << ": a save the child finished was lost";
+        ASSERT_EQ(integrity(), "ok") << "kill " << k;
+        last = r.no;
+    }
+    // For the record: how often a kill left a journal to roll back (the case that matters).
+    std::printf("%d kills, %d left a journal behind, %d saves per run on average, %ld us per save\n",
+                kKills, journalsLeft, last / kKills, long(perSave.count()));
+    EXPECT_EQ(dbtest::listDir(dir.path()), std::vector<std::string>{"karakuri.db"});
+}
+
+}  // namespace
