@@ -23,10 +23,11 @@ if ! command -v clang++ >/dev/null; then
   exit 2
 fi
 
+mkdir -p "$build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DBLAZE_SANITIZE=ON -DBLAZE_FUZZ=ON -DBLAZE_TESTS=OFF >"$build.configure.log" 2>&1 ||
-  { cat "$build.configure.log" >&2; exit 2; }
+  -DBLAZE_SANITIZE=ON -DBLAZE_FUZZ=ON -DBLAZE_TESTS=OFF >"$build/configure.log" 2>&1 ||
+  { cat "$build/configure.log" >&2; exit 2; }
 cmake --build "$build" -j "$jobs" --target "${fuzzers[@]}"
 
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy

@@ -463,6 +463,13 @@ TEST_F(Faults, KilledDuringSavesTheRowIsAlwaysOneThatWasSaved) {
     // For the record: how often a kill left a journal to roll back (the case that matters).
     std::printf("%d kills, %d left a journal behind, %d saves per run on average, %ld us per save\n",
                 kKills, journalsLeft, last / kKills, long(perSave.count()));
+    // A journal the kill left before its header was written is not hot and stays until the
+    // next write, which takes it away.
+    UserTable* t = UserTable::create();
+    t->setNo(last + 1);
+    t->setVisitCnt(last + 1);
+    t->save();
+    EXPECT_EQ(gameRow(), (Row{1, last + 1, last + 1}));
     EXPECT_EQ(dbtest::listDir(dir.path()), std::vector<std::string>{"karakuri.db"});
 }
 

@@ -137,6 +137,8 @@ TEST(HostLoop, ScriptCommandsRunInTheirFrameInOrder) {
     std::vector<std::string> trace;
     Trace::get().setSink([&](const std::string& l) { trace.push_back(l); });
     std::promise<void> gate;
+    // This case is about a transfer still in flight across frames: deliver as transfers finish.
+    HttpClient::getInstance()->setLockstep(false);
     HttpClient::getInstance()->setTransport(std::make_unique<GatedTransport>(gate.get_future().share()));
     RecordingApp app;
     host.launch(app);

@@ -171,6 +171,9 @@ bool Host::init(const HostConfig& cfg) {
     if (!cfg_.resourceRoot.empty()) fu->setResourceRoot(cfg_.resourceRoot);
     if (!cfg_.dataDir.empty()) fu->setWritablePath(cfg_.dataDir);
 
+    // Offscreen runs must give the same trace every time: a response is then delivered in a
+    // frame fixed by when it was asked for, never by how fast the network answered.
+    HttpClient::getInstance()->setLockstep(cfg_.offscreen);
     if (cfg_.offscreen) {
         pending_->platform = platform::makeOffscreen();
     } else {
