@@ -9,13 +9,6 @@ const char* const kTag = "Haikei1";
 
 }  // namespace
 
-// The scripts of rounds 3 to 19 (Haikei1Rounds.cpp), in order.
-void (Haikei1::*const Haikei1::kRounds3To19[17])() = {
-    &Haikei1::round3,  &Haikei1::round4,  &Haikei1::round5,  &Haikei1::round6,  &Haikei1::round7,
-    &Haikei1::round8,  &Haikei1::round9,  &Haikei1::round10, &Haikei1::round11, &Haikei1::round12,
-    &Haikei1::round13, &Haikei1::round14, &Haikei1::round15, &Haikei1::round16, &Haikei1::round17,
-    &Haikei1::round18, &Haikei1::round19};
-
 Haikei1* Haikei1::create(int round) { return finish(new Haikei1(round)); }
 
 Haikei1::Haikei1(int r) : Haikei(), round(r) { log(LOG_DEBUG, kTag, "Haikei1 コンストラクタ %d", r); }
@@ -27,14 +20,29 @@ bool Haikei1::isPlaceholder(int) { return false; }
 
 void Haikei1::createMap() {
     log(LOG_DEBUG, kTag, "round : %d", round);
-    if (round == 1)
-        round1();
-    else if (round == 2)
-        round2();
-    else if (round == 20)
-        round20();
-    else if (round >= 3 && round <= 19)
-        (this->*kRounds3To19[round - 3])();
+    switch (round) {
+        case 1: round1(); break;
+        case 2: round2(); break;
+        case 3: round3(); break;
+        case 4: round4(); break;
+        case 5: round5(); break;
+        case 6: round6(); break;
+        case 7: round7(); break;
+        case 8: round8(); break;
+        case 9: round9(); break;
+        case 10: round10(); break;
+        case 11: round11(); break;
+        case 12: round12(); break;
+        case 13: round13(); break;
+        case 14: round14(); break;
+        case 15: round15(); break;
+        case 16: round16(); break;
+        case 17: round17(); break;
+        case 18: round18(); break;
+        case 19: round19(); break;
+        case 20: round20(); break;
+        default: break;  // no such round: nothing is built
+    }
 }
 
 void Haikei1::round1() {

@@ -39,6 +39,5 @@ private:
     void round17();
     void round18();
     void round19();
-    static void (Haikei1::*const kRounds3To19[17])();
     int round;
 };

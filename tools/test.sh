@@ -1,11 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test: the whole suite, then the
+# whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzzer
+# for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 export JAVA_HOME="${JAVA_HOME:-/usr/lib/jvm/default-java}"
 export SDL_AUDIODRIVER=dummy
 JOBS="$(nproc)"
+
+echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$JOBS"
 ctest --test-dir build --output-on-failure -j "$JOBS"
+
+echo "== build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBLAZE_SANITIZE=ON
+cmake --build build-asan -j "$JOBS"
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  ctest --test-dir build-asan --output-on-failure -j "$JOBS"
+
+if [ -x fuzz/run.sh ]; then
+  echo "== fuzzers"
+  FUZZ_SECONDS="${FUZZ_SECONDS:-20}" bash fuzz/run.sh
+fi

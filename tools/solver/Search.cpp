@@ -150,7 +150,8 @@ struct Node {
 
 class Searcher {
 public:
-    Searcher(RoundPlay& p, Shared* sh, const SearchOptions& o) : p_(p), sh_(sh), opt_(o) {}
+    Searcher(RoundPlay& p, Shared* sh, const SearchOptions& o, int minMargin)
+        : p_(p), sh_(sh), opt_(o), minMargin_(minMargin) {}
 
     /// Depth-first from the state this process is in; true once a descendant reached the goal.
     bool expand(const Node& node, int depth) {
@@ -220,7 +221,10 @@ public:
         }
         int tries = 0;
         for (const Choice& ch : best) {
-            if (tries++ >= kTriesPerNode) break;
+            if (tries >= kTriesPerNode) break;
+            // Only choices whose taps were measured to move far enough, when that is asked.
+            if (minMargin_ > 0 && ch.exact < minMargin_) continue;
+            ++tries;
             const Cand chosen = cands[ch.cand];
             int rc = inChild([&]() {
                 Cand again = runTaps(p_, chosen.t1, chosen.t2, node.minTime);
@@ -385,6 +389,7 @@ private:
     RoundPlay& p_;
     Shared* sh_;
     SearchOptions opt_;
+    int minMargin_;
 };
 
 /// Plays taps to the end of the round from the state this process is in.
@@ -477,9 +482,14 @@ Solution solve(int round, const SearchOptions& opt) {
     {
         RoundPlay play(round);
         Shared* sh = mapShared();
-        Searcher searcher(play, sh, opt);
-        inChild([&]() { return searcher.expand(Node{}, 0) ? 0 : 1; });
-        s.nodes = sh->nodes;
+        for (int margin : opt.margins) {
+            sh->nodes = 0;
+            Searcher searcher(play, sh, opt, margin);
+            inChild([&]() { return searcher.expand(Node{}, 0) ? 0 : 1; });
+            s.nodes += sh->nodes;
+            if (sh->found) break;
+            if (opt.log) std::fprintf(opt.log, "no way with margin %d; trying a looser one\n", margin);
+        }
         if (sh->found) {
             s.taps.assign(sh->taps, sh->taps + sh->tapCount);
             measure(play, sh, s.taps, opt);

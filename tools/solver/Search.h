@@ -13,6 +13,9 @@ struct SearchOptions {
     int secondStep = 6;
     /// Choices whose exact tolerance is measured at each node before one is taken.
     int refine = 4;
+    /// Margins (frames each tap may move) a choice must have; the search tries them in turn,
+    /// strictest first, until one finds a way to the goal.
+    std::vector<int> margins = {3, 2, 0};
     /// How far before the end of a surface a first tap is tried (frames).
     int window = 96;
     /// Longest gap between the two taps of a double jump (frames).
