@@ -80,11 +80,14 @@ public:
         for (eng::ScriptCommand& c : shifted) c.frame += start;
         eng::Host::get().run(warm_, shifted);
         left_ = window_;
-        std::fprintf(stderr, "restart frame %lu course %p state %d frames %lu\n", eng::Host::get().frame(), (void*)course(), course() ? course()->getState() : -1, course() ? course()->getFrames() : 0);
     }
-    /// One measured frame; restarts (untimed) when the window is used up.
+    /// True while the round is being played (not lost, goal not reached).
+    bool playing() const { return course() && course()->getState() == Haikei::kPlaying; }
+    /// True when the measured window is used up and the round must start again (untimed).
     bool needsRestart() const { return left_ <= 0; }
-    void frame() {
+    /// One measured frame. Out of line, so that a profiler can single out the measured frames
+    /// (valgrind --tool=callgrind --toggle-collect='*RoundPlayer::frame*').
+    __attribute__((noinline)) void frame() {
         eng::Host::get().stepFrame();
         --left_;
     }
@@ -110,14 +113,17 @@ void label(benchmark::State& state, const RoundPlayer& p) {
 void BM_RoundFrame(benchmark::State& state) {
     RoundPlayer p(int(state.range(0)), false);
     p.restart();
+    bool ended = false;  // the round was over before the end of a window
     for (auto _ : state) {
         if (p.needsRestart()) {
             state.PauseTiming();
+            ended = ended || !p.playing();
             p.restart();
             state.ResumeTiming();
         }
         p.frame();
     }
+    if (ended) state.SkipWithError("the round ended inside the measured window");
     label(state, p);
 }
 
@@ -157,7 +163,7 @@ std::unique_ptr<b2World> copyWorld(const b2World& from) {
 void BM_PhysicsStep(benchmark::State& state) {
     RoundPlayer p(int(state.range(0)), false);
     p.restart();
-    if (!p.course() || !p.course()->getWorld()) {
+    if (!p.playing() || !p.course()->getWorld()) {
         state.SkipWithError("no course world");
         return;
     }
@@ -230,9 +236,9 @@ void BM_Launch(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RoundFrame)->Arg(1)->Arg(2)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PhysicsStep)->Arg(1)->Arg(2)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DrawFrame)->Arg(1)->Arg(2)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoundFrame)->DenseRange(1, 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep)->DenseRange(1, 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawFrame)->DenseRange(1, 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Launch)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -451,16 +451,13 @@ void ActionManager::removeAll() {
 
 void ActionManager::sweep() {
     if (inUpdate_) return;
+    // Most frames finish no action: nothing to copy or allocate then.
+    const auto dead = [](const Entry& e) { return e.dead; };
+    if (std::none_of(entries_.begin(), entries_.end(), dead)) return;
     std::vector<Action*> finished;
-    std::vector<Entry> live;
-    for (const Entry& e : entries_) {
-        if (e.dead)
-            finished.push_back(e.action);
-        else
-            live.push_back(e);
-    }
-    if (finished.empty()) return;
-    entries_.swap(live);
+    for (const Entry& e : entries_)
+        if (e.dead) finished.push_back(e.action);
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), dead), entries_.end());
     for (Action* a : finished) a->release();
 }
 

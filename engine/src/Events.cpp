@@ -4,7 +4,6 @@
 #include "engine/Events.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/Director.h"
 #include "engine/Node.h"
@@ -57,16 +56,35 @@ void EventDispatcher::removeAllEventListeners() {
 
 namespace {
 
-/// Walks the tree in drawing order (children with z < 0, then the node, then the rest) and
-/// numbers every visible node by when it is drawn. Invisible subtrees get no number.
-void numberInDrawOrder(const Node* n, std::unordered_map<const Node*, int>& order, int& next) {
-    if (!n->isVisible()) return;
+/// How many of a node's first children are drawn before it (the leading ones with z < 0).
+std::size_t drawnBefore(const Node* n) {
     const std::vector<Node*>& children = n->getChildren();
     std::size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
-        numberInDrawOrder(children[i], order, next);
-    order[n] = next++;
-    for (; i < children.size(); ++i) numberInDrawOrder(children[i], order, next);
+    while (i < children.size() && children[i]->getLocalZOrder() < 0) ++i;
+    return i;
+}
+
+/// A key that orders nodes as the tree is drawn (children with z < 0, then the node, then
+/// the rest) when compared lexicographically: per level the branch taken, counting the
+/// parent's own drawing as one more slot, then the node's own slot among its children. Only
+/// the node's ancestors are looked at, never the whole tree. False when the node or one of
+/// its ancestors is hidden, or it is not in `root`.
+bool drawKey(const Node* n, const Node* root, std::vector<std::size_t>& key) {
+    key.clear();
+    for (const Node* c = n; c != root; c = c->getParent()) {
+        const Node* p = c->getParent();
+        if (!p || !c->isVisible()) return false;
+        const std::vector<Node*>& siblings = p->getChildren();
+        const auto at = std::find(siblings.begin(), siblings.end(), c);
+        if (at == siblings.end()) return false;
+        std::size_t index = std::size_t(at - siblings.begin());
+        if (index >= drawnBefore(p)) ++index;  // after the parent's own slot
+        key.push_back(index);
+    }
+    if (!root->isVisible()) return false;
+    std::reverse(key.begin(), key.end());
+    key.push_back(drawnBefore(n));
+    return true;
 }
 
 bool isTouchListener(const EventListener* l) {
@@ -79,23 +97,20 @@ std::vector<EventListener*> EventDispatcher::sortedListeners(bool touch) const {
     std::vector<EventListener*> out;
     Scene* scene = Director::getInstance()->getRunningScene();
     if (!scene) return out;
-    std::unordered_map<const Node*, int> order;
-    int next = 0;
-    numberInDrawOrder(scene, order, next);
-
+    // Only the listeners' nodes are placed: a touch must not cost a walk of the whole tree.
     struct Ranked {
         EventListener* l;
-        int drawn;
+        std::vector<std::size_t> drawn;
     };
     std::vector<Ranked> ranked;
+    std::vector<std::size_t> key;
     for (EventListener* l : listeners_) {
         if (isTouchListener(l) != touch) continue;
         if (!l->isEnabled()) continue;
         Node* n = l->getNode();
         if (!n || !n->isRunning()) continue;
-        auto it = order.find(n);
-        if (it == order.end()) continue;  // hidden, or not in the running scene
-        ranked.push_back({l, it->second});
+        if (!drawKey(n, scene, key)) continue;  // hidden, or not in the running scene
+        ranked.push_back({l, key});
     }
     // Drawn last is asked first; listeners of one node keep their registration order.
     std::stable_sort(ranked.begin(), ranked.end(),

@@ -21,7 +21,7 @@ struct SearchOptions {
     /// Longest gap between the two taps of a double jump (frames).
     int maxSecondTap = 45;
     /// Search nodes (states where a tap is chosen) before giving up.
-    int nodeBudget = 4000;
+    int nodeBudget = 1500;
     /// Largest shift tried when measuring tolerance (frames).
     int maxShift = 10;
     /// Progress lines go here (null: none).
