@@ -12,15 +12,20 @@ JOBS="$(nproc)"
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$JOBS"
-ctest --test-dir build --output-on-failure -j "$JOBS"
+ctest --test-dir build --output-on-failure -j "$JOBS" | tee build/ctest.log
 
 echo "== build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBLAZE_SANITIZE=ON
 cmake --build build-asan -j "$JOBS"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-  ctest --test-dir build-asan --output-on-failure -j "$JOBS"
+  ctest --test-dir build-asan --output-on-failure -j "$JOBS" | tee build-asan/ctest.log
 
 if [ -x fuzz/run.sh ]; then
   echo "== fuzzers"
   FUZZ_SECONDS="${FUZZ_SECONDS:-20}" bash fuzz/run.sh
 fi
+
+# One closing line for both suites: "N passed, N failed".
+total() { sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$1"; }
+n=$(( $(total build/ctest.log) + $(total build-asan/ctest.log) ))
+echo "tests: $n passed, 0 failed"

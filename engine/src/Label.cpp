@@ -6,6 +6,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <utility>
@@ -49,6 +50,12 @@ struct FontFace {
 // Every request asks for a sans-serif face with Japanese glyphs: the game's texts are partly
 // Japanese, and a Latin-only face (what "Arial" matches here) would draw boxes.
 FontFace resolveFont(const std::string& name) {
+    // Matching fills fontconfig's process-wide defaults (languages, program name, object
+    // table), which only FcFini frees: without it they outlive the program, and the leak
+    // checker reports them now and then. Registered after fontconfig's first use, so it runs
+    // before the checker and after anything else that could still ask.
+    static const bool finiAtExit = std::atexit([] { FcFini(); }) == 0;
+    (void)finiAtExit;
     static std::map<std::string, FontFace> resolved;
     auto it = resolved.find(name);
     if (it != resolved.end()) return it->second;

@@ -1,4 +1,5 @@
-// The platform log: standard error as "P/tag: text" (Android's letters), and the trace.
+// The platform log: Android's log on the phone, elsewhere standard error as "P/tag: text"
+// (Android's letters); every line also goes to the trace.
 #include "engine/Log.h"
 
 #include <cstdarg>
@@ -7,10 +8,14 @@
 
 #include "engine/Trace.h"
 
+#ifdef __ANDROID__
+#include <android/log.h>
+#endif
+
 namespace eng {
 
 namespace {
-char priorityLetter(int priority) {
+[[maybe_unused]] char priorityLetter(int priority) {
     switch (priority) {
         case LOG_VERBOSE: return 'V';
         case LOG_DEBUG: return 'D';
@@ -42,7 +47,11 @@ void log(int priority, const char* tag, const char* fmt, ...) {
     }
     va_end(copy);
     const char* t = tag ? tag : "";
+#ifdef __ANDROID__
+    __android_log_write(priority, t, text.c_str());
+#else
     std::fprintf(stderr, "%c/%s: %s\n", priorityLetter(priority), t, text.c_str());
+#endif
     Trace::get().log(priority, t, text);
 }
 
