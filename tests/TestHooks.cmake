@@ -1,4 +1,4 @@
-# Extra wiring of the platform tests (the top level globs each tests/test_*.cpp into a plain
+# Extra wiring of some tests (the top level globs each tests/test_*.cpp into a plain
 # executable): the loopback HTTP server library for the HTTP and promotion panel tests, and
 # the desktop activity's source for its own test.
 
