@@ -2,6 +2,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -24,6 +25,9 @@ using namespace eng;
 
 namespace {
 const char* const kTag = "Haikei";
+
+// Points of slack around the creatures' wake and retire lines (see testHurdles).
+constexpr float kHurdleWakeMargin = 64.0f;
 
 // The course node stands 80 points above the bottom of the screen.
 const Vec2 kCoursePosition(0, 80);
@@ -146,19 +150,7 @@ void Haikei::update(float) {
     const float px = body.x * kPtm;
     const float py = body.y * kPtm;
 
-    if (state == kPlaying) {
-        for (Hurdle* h : hurdles) {
-            const float hx = h->getPositionX();
-            const float hy = h->getPositionY();
-            if (!h->getIsMove() && hx - h->getMoveKyori() < px) h->move();
-            if (px - h->getX1() < hx && h->getX2() + px > hx && py - h->getY1() < hy && h->getY2() + py > hy &&
-                !h->getIsHit()) {
-                h->setIsHit(true);
-                if (Manager* m = hud()) m->decTime();
-                playerObj->hitHurdle();
-            }
-        }
-    }
+    if (state == kPlaying) testHurdles(px, py);
 
     if (state != kPlaying) return;
 
@@ -182,6 +174,57 @@ void Haikei::update(float) {
 
     if (playerObj->getPositionX() > float(goalX)) goal();
     if (playerObj->getPositionY() < kFallY) miss();
+}
+
+void Haikei::testHurdles(float px, float py) {
+    if (indexedHurdles_ != hurdles.size()) indexHurdles();
+    // While the round is played the player only moves right, and creatures only ever move left
+    // or straight up and down: a creature whose trigger line is still far ahead can neither
+    // start nor hit, and one left behind beyond its reach can never hit again. The margin
+    // covers the tiny back-steps of contact solving.
+    while (nextToWake_ < hurdlesByWake_.size()) {
+        const std::size_t i = hurdlesByWake_[nextToWake_];
+        const Hurdle* h = hurdles.at(i);
+        if (h->getPositionX() - h->getMoveKyori() >= px + kHurdleWakeMargin) break;
+        awakeHurdles_.insert(std::lower_bound(awakeHurdles_.begin(), awakeHurdles_.end(), i), i);
+        ++nextToWake_;
+    }
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < awakeHurdles_.size(); ++k) {
+        const std::size_t i = awakeHurdles_[k];
+        Hurdle* h = hurdles.at(i);
+        const float hx = h->getPositionX();
+        const float hy = h->getPositionY();
+        if (!h->getIsMove() && hx - h->getMoveKyori() < px) h->move();
+        if (px - h->getX1() < hx && h->getX2() + px > hx && py - h->getY1() < hy && h->getY2() + py > hy &&
+            !h->getIsHit()) {
+            h->setIsHit(true);
+            if (Manager* m = hud()) m->decTime();
+            playerObj->hitHurdle();
+        }
+        const bool leftBehind = h->getIsMove() && hx < px - h->getX1() - kHurdleWakeMargin;
+        if (!leftBehind) awakeHurdles_[kept++] = i;
+    }
+    awakeHurdles_.resize(kept);
+}
+
+void Haikei::indexHurdles() {
+    // Pieces may be added after the course was first tested (tests build courses by hand):
+    // index every creature again; the already awake and retired ones are skipped by the tests
+    // exactly as before, since waking early changes nothing.
+    hurdlesByWake_.clear();
+    awakeHurdles_.clear();
+    for (std::size_t i = 0; i < hurdles.size(); ++i) {
+        if (hurdles.at(i)->getIsMove()) awakeHurdles_.push_back(i);
+        else hurdlesByWake_.push_back(i);
+    }
+    std::stable_sort(hurdlesByWake_.begin(), hurdlesByWake_.end(), [this](std::size_t a, std::size_t b) {
+        const Hurdle* ha = hurdles.at(a);
+        const Hurdle* hb = hurdles.at(b);
+        return ha->getPositionX() - ha->getMoveKyori() < hb->getPositionX() - hb->getMoveKyori();
+    });
+    nextToWake_ = 0;
+    indexedHurdles_ = hurdles.size();
 }
 
 void Haikei::jump() {

@@ -138,6 +138,16 @@ protected:
 
 private:
     b2Body* createStaticBox(float cx, float cy, float halfW, float halfH, void* userData);
+    /// The creatures' trigger and hit tests for one frame, with the player at (px, py).
+    void testHurdles(float px, float py);
+    void indexHurdles();
+    // A long course has a hundred creatures but only a few can act in any one frame, so the
+    // tests visit only those: a creature wakes shortly before its trigger line comes within
+    // reach and retires once the player is past the reach of its hit box for good.
+    std::vector<std::size_t> hurdlesByWake_;  // creature indices, by the x at which they wake
+    std::size_t nextToWake_ = 0;
+    std::vector<std::size_t> awakeHurdles_;   // indices of awake creatures, in creation order
+    std::size_t indexedHurdles_ = 0;          // how many creatures the index covers
     std::vector<b2Body*> solidBodies_;
     unsigned long frames_ = 0;
     unsigned long startFrame_ = 0;

@@ -284,7 +284,9 @@ void TransitionFade::tick() {
         out->cleanup();
         out->release();
     }
-    Director::getInstance()->setNextScene(in_);
+    Director* d = Director::getInstance();
+    d->setNextScene(in_);
+    d->getTextureCache()->removeUnusedTextures();
 }
 
 void TransitionFade::visit(Renderer& r, const Affine& parent, bool parentVisible) {

@@ -123,6 +123,17 @@ Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
     return it == textures_.end() ? nullptr : it->second;
 }
 
+void TextureCache::removeUnusedTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->getReferenceCount() == 1) {
+            it->second->release();
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void TextureCache::removeAllTextures() {
     std::map<std::string, Texture2D*> old;
     old.swap(textures_);

@@ -71,7 +71,11 @@ public:
     /// A texture from a decoded image, cached under `key`.
     Texture2D* addImage(Image* image, const std::string& key);
     Texture2D* getTextureForKey(const std::string& key) const;
+    /// Frees every texture that only the cache still holds (the director calls it when a
+    /// scene change completes, so pictures of scenes that are gone do not pile up).
+    void removeUnusedTextures();
     void removeAllTextures();
+    std::size_t size() const { return textures_.size(); }
     ~TextureCache();
 
 private:
