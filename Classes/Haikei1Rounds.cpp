@@ -299,10 +299,10 @@ void Haikei1::round8() {
     createDaruma(280, 140);
     createDaruma(280, 190);
     power1(294, 360);
+    power1(550, 170);
     createJimen(640, 140);
     createDelay(50);
     createBane(0, 170);
-    power1(94, 400);
     createJimen(200, 170);
     createDelay(60);
     createBane(150, 140);
@@ -322,7 +322,7 @@ void Haikei1::round8() {
     createJimen(640, 140);
     createDelay(50);
     createBane(0, 170);
-    power1(94, 400);
+    power1(230, 200);
     createJimen(320, 170);
     createDelay(60);
     createBane(200, 140);
