@@ -9,6 +9,7 @@
 #include "DBWrapper.h"
 #include "UserTable.h"
 #include "VisitUtil.h"
+#include "db_fixture.h"
 #include "db_support.h"
 #include "engine/FileUtils.h"
 #include "engine/Ref.h"
@@ -18,37 +19,13 @@ using dbtest::Row;
 
 namespace {
 
-class SavedState : public ::testing::Test {
+class SavedState : public dbtest::SavedStateTest {
 protected:
-    void SetUp() override {
-        eng::FileUtils* f = eng::FileUtils::getInstance();
-        f->reset();
-        f->setResourceRoot(BLAZE_TEST_RESOURCES);
-        f->setWritablePath(dir.path());
-        eng::Trace::get().setSink([this](const std::string& line) { trace.push_back(line); });
-    }
-    void TearDown() override {
-        eng::AutoreleasePool::drain();
-        eng::Trace::get().setSink(nullptr);
-        eng::FileUtils::getInstance()->reset();
-    }
-    std::string db() const { return dir.file("karakuri.db"); }
-    bool logged(const std::string& text, int priority) const {
-        std::string needle = "\"priority\":" + std::to_string(priority);
-        for (const auto& l : trace)
-            if (l.find("\"type\":\"log\"") != std::string::npos && l.find(needle) != std::string::npos &&
-                l.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
     bool loggedAny(const std::string& text) const {
         for (const auto& l : trace)
             if (l.find(text) != std::string::npos) return true;
         return false;
     }
-
-    dbtest::TempDir dir;
-    std::vector<std::string> trace;
 };
 
 constexpr int kDebug = 3, kError = 6;

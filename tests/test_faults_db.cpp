@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "DBWrapper.h"
+#include "db_fixture.h"
 #include "UserTable.h"
 #include "VisitUtil.h"
 #include "db_support.h"
@@ -157,29 +158,10 @@ private:
 
 // --- fixture --------------------------------------------------------------------------------
 
-class Faults : public ::testing::Test {
+class Faults : public dbtest::SavedStateTest {
 protected:
-    void SetUp() override {
-        eng::FileUtils* f = eng::FileUtils::getInstance();
-        f->reset();
-        f->setResourceRoot(BLAZE_TEST_RESOURCES);
-        f->setWritablePath(dir.dir());
-        eng::Trace::get().setSink([this](const std::string& line) { trace.push_back(line); });
-    }
-    void TearDown() override {
-        eng::AutoreleasePool::drain();
-        eng::Trace::get().setSink(nullptr);
-        eng::FileUtils::getInstance()->reset();
-    }
-    std::string db() const { return dir.file("karakuri.db"); }
-    bool logged(const std::string& text) const {
-        for (const auto& l : trace)
-            if (l.find("\"type\":\"log\"") != std::string::npos &&
-                l.find("\"priority\":" + std::to_string(kError)) != std::string::npos &&
-                l.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
+    using SavedStateTest::logged;
+    bool logged(const std::string& text) const { return logged(text, kError); }
     /// What `PRAGMA integrity_check` says of the file.
     std::string integrity() const {
         sqlite3* h = nullptr;
@@ -203,9 +185,6 @@ protected:
         eng::AutoreleasePool::drain();
         return r;
     }
-
-    dbtest::TempDir dir;
-    std::vector<std::string> trace;
 };
 
 // --- another process holds the file -----------------------------------------------------------
