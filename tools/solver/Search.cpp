@@ -25,6 +25,7 @@ struct Cand {
     unsigned long long digest = 0;
     float time = 0, minTime = 10;
     long walkOff = -1, firstHit = -1;  ///< frames (the no-tap probe reads these)
+    int hits = 0;                      ///< creature hits so far, at the event
     /// Countdown plus elapsed seconds: equal for two states that differ only by running.
     float fuel() const { return time + float(eventFrame) / 60.0f; }
 };
@@ -48,6 +49,8 @@ constexpr unsigned long kRunLimit = 20000;
 struct Shared {
     int nodes = 0;
     int found = 0;
+    int bestHits = 0;   ///< creature hits of the way found (valid once found)
+    int foundAt = 0;    ///< nodes searched when the first way was found
     int candCount = 0;
     Cand cands[kMaxCands];
     int tapCount = 0;
@@ -130,6 +133,7 @@ bool advance(RoundPlay& p, Segment& s, bool tap) {
     s.c.surface = o.surface;
     s.c.digest = kind == kGoal ? 0 : p.pickHitDigest();
     s.c.time = o.timeLeft;
+    s.c.hits = o.hits;
     return true;
 }
 
@@ -155,8 +159,10 @@ public:
 
     /// Depth-first from the state this process is in; true once a descendant reached the goal.
     bool expand(const Node& node, int depth) {
-        if (++sh_->nodes > opt_.nodeBudget) return false;
+        if (++sh_->nodes > budget()) return false;
         RoundObs o = p_.obs();
+        // A way with hits is kept while the search goes on for one with fewer.
+        if (sh_->found && o.hits >= sh_->bestHits) return false;
         if (o.state == 3) return record(node, o);
         if (o.state != 1) return false;
         const long F = long(o.frame);
@@ -197,6 +203,10 @@ public:
             const Cand &ca = cands[a.cand], &cb = cands[b.cand];
             if ((ca.kind == kGoal) != (cb.kind == kGoal)) return ca.kind == kGoal;
             int ta = tier(a, ca, fine), tb = tier(b, cb, fine);
+            // A hop over a creature beats running into it once both are robust enough.
+            int ra = robustEnough(a, ca, fine), rb = robustEnough(b, cb, fine);
+            if (ra != rb) return ra > rb;
+            if (ca.hits != cb.hits) return ca.hits < cb.hits;
             if (ta != tb) return ta > tb;
             if (std::abs(ca.fuel() - cb.fuel()) > 0.2f) return ca.fuel() > cb.fuel();
             int ma = fine ? a.exact : a.margin, mb = fine ? b.exact : b.margin;
@@ -204,6 +214,10 @@ public:
             return ca.eventFrame > cb.eventFrame;
         };
         std::sort(best.begin(), best.end(), [&](const Choice& a, const Choice& b) { return better(a, b, false); });
+        // Once a way is known, only choices with fewer hits are worth measuring.
+        if (sh_->found)
+            std::stable_partition(best.begin(), best.end(),
+                                  [&](const Choice& c) { return cands[c.cand].hits < sh_->bestHits; });
         // Measure the exact tolerance of the first few and put them in order by it.
         std::size_t refined = std::min<std::size_t>(best.size(), std::size_t(opt_.refine));
         for (std::size_t k = 0; k < refined; ++k) best[k].exact = exactMargin(cands[best[k].cand], ids, node.minTime);
@@ -214,8 +228,8 @@ public:
                          o.x, ground ? "ground" : "air", cands.size(), best.size());
             for (std::size_t k = 0; k < best.size() && k < 3; ++k) {
                 const Cand& c = cands[best[k].cand];
-                std::fprintf(opt_.log, " | %ld,%ld k%d s%d m%d/%d fuel %.1f min %.1f", c.t1, c.t2, c.kind, c.surface,
-                             best[k].margin, best[k].exact, c.fuel(), c.minTime);
+                std::fprintf(opt_.log, " | %ld,%ld k%d s%d m%d/%d h%d fuel %.1f min %.1f", c.t1, c.t2, c.kind,
+                             c.surface, best[k].margin, best[k].exact, c.hits, c.fuel(), c.minTime);
             }
             std::fprintf(opt_.log, "\n");
         }
@@ -224,8 +238,9 @@ public:
             if (tries >= kTriesPerNode) break;
             // Only choices whose taps were measured to move far enough, when that is asked.
             if (minMargin_ > 0 && ch.exact < minMargin_) continue;
-            ++tries;
             const Cand chosen = cands[ch.cand];
+            if (sh_->found && chosen.hits >= sh_->bestHits) continue;
+            ++tries;
             int rc = inChild([&]() {
                 Cand again = runTaps(p_, chosen.t1, chosen.t2, node.minTime);
                 if (again.kind != chosen.kind || again.eventFrame != chosen.eventFrame) return 3;
@@ -236,7 +251,7 @@ public:
                 return expand(next, depth + 1) ? 0 : 1;
             });
             if (rc == 0) return true;
-            if (sh_->nodes > opt_.nodeBudget) return false;
+            if (sh_->nodes > budget()) return false;
         }
         return false;
     }
@@ -261,15 +276,32 @@ private:
         return m >= kRobustMargin ? 3 : (m >= 2 ? 2 : (m >= 1 ? 1 : 0));
     }
 
+    /// Whether a choice has the tolerance after which hits count before slack.
+    int robustEnough(const Choice& ch, const Cand& c, bool fine) const {
+        if (c.minTime < kMinSafeTime) return 0;
+        int m = fine && ch.exact >= 0 ? ch.exact : ch.margin;
+        return m >= opt_.hitSlack ? 1 : 0;
+    }
+
+    /// Nodes the search may use: after a way is found, a few more to look for one with fewer hits.
+    int budget() const {
+        return sh_->found ? std::min(opt_.nodeBudget, sh_->foundAt + opt_.hitBudget) : opt_.nodeBudget;
+    }
+
+    /// Keeps a way to the goal; true (stop searching) once it has no hits.
     bool record(const Node& node, const RoundObs& o) {
+        if (!sh_->found) sh_->foundAt = sh_->nodes;
         sh_->found = 1;
+        sh_->bestHits = o.hits;
+        if (opt_.log) std::fprintf(opt_.log, "way found: %d hits, %d nodes\n", o.hits, sh_->nodes);
         sh_->tapCount = int(std::min<std::size_t>(node.taps.size(), kMaxTaps));
         for (int i = 0; i < sh_->tapCount; ++i) sh_->taps[i] = node.taps[i];
         sh_->run.cleared = true;
         sh_->run.goalFrame = o.frame;
         sh_->run.goalTime = o.timeLeft;
         sh_->run.minTime = node.minTime;
-        return true;
+        sh_->run.hits = o.hits;
+        return o.hits == 0;
     }
 
     Cand probeRun(float minTime) {
@@ -406,6 +438,7 @@ ClearRun playOut(RoundPlay& p, const std::vector<unsigned long>& taps, std::size
         p.step(tap);
         RoundObs o = p.obs();
         r.minTime = std::min(r.minTime, o.timeLeft);
+        r.hits = o.hits;
         if (o.state == 3) {
             r.cleared = true;
             r.goalFrame = o.frame;

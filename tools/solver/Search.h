@@ -14,14 +14,21 @@ struct SearchOptions {
     /// Choices whose exact tolerance is measured at each node before one is taken.
     int refine = 4;
     /// Margins (frames each tap may move) a choice must have; the search tries them in turn,
-    /// strictest first, until one finds a way to the goal.
-    std::vector<int> margins = {3, 2, 0};
+    /// strictest first, until one finds a way to the goal. The first is no stricter than
+    /// hitSlack, so a hop that moves 2 frames is not passed over for a hit that moves 3; choices
+    /// that move farther still win among those with as few hits.
+    std::vector<int> margins = {2, 0};
+    /// Tolerance (frames) a choice needs before a creature hit outweighs slack: among choices
+    /// this robust, the one with fewer hits wins, however much more the other may move.
+    int hitSlack = 2;
     /// How far before the end of a surface a first tap is tried (frames).
     int window = 96;
     /// Longest gap between the two taps of a double jump (frames).
     int maxSecondTap = 45;
     /// Search nodes (states where a tap is chosen) before giving up.
     int nodeBudget = 1500;
+    /// Further nodes searched, once a way with creature hits is found, for one with fewer.
+    int hitBudget = 150;
     /// Largest shift tried when measuring tolerance (frames).
     int maxShift = 10;
     /// Progress lines go here (null: none).
@@ -33,6 +40,7 @@ struct ClearRun {
     unsigned long goalFrame = 0;
     float goalTime = 0;  ///< countdown at the goal (s)
     float minTime = 10;  ///< lowest countdown on the way (s)
+    int hits = 0;        ///< creatures run into on the way
 };
 
 struct Solution {

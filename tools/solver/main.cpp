@@ -45,7 +45,7 @@ int usage(const char* msg) {
     std::fprintf(stderr,
                  "solver: %s\n"
                  "usage: solver (--all | --round N) [--jobs J] [--check] [--out DIR] [--step S]\n"
-                 "              [--max-shift F] [--budget NODES] [--verbose]\n",
+                 "              [--max-shift F] [--budget NODES] [--hit-budget NODES] [--verbose]\n",
                  msg);
     return 2;
 }
@@ -84,9 +84,9 @@ std::string row(int round, const Solution& s, double seconds, int cap) {
         std::snprintf(buf, sizeof buf, "%5d  NOT CLEARED (%d nodes, %.1f s)", round, s.nodes, seconds);
         return buf;
     }
-    std::snprintf(buf, sizeof buf, "%5d %5zu %7lu %8.2f %8.2f %7d %7d %7d %7.1f", round, s.taps.size(),
+    std::snprintf(buf, sizeof buf, "%5d %5zu %7lu %8.2f %8.2f %7d %7d %5d %7d %7.1f", round, s.taps.size(),
                   s.run.goalFrame, s.run.goalTime, s.run.minTime, minOf(s.earlier, cap), minOf(s.later, cap),
-                  s.nodes, seconds);
+                  s.run.hits, s.nodes, seconds);
     return buf;
 }
 
@@ -97,9 +97,12 @@ bool writeReplay(const Options& o, int round, const Solution& s) {
     out << "# Round " << round << ": taps that clear it (found by tools/solver).\n";
     out << "# Run: blaze --offscreen --round " << round << " --script replays/" << path.substr(path.rfind('/') + 1)
         << "\n";
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "# Goal at frame %lu with %.2f s left; lowest %.2f s; every tap may move %d earlier, %d later.\n",
-                  s.run.goalFrame, s.run.goalTime, s.run.minTime, minOf(s.earlier, 99), minOf(s.later, 99));
+    char buf[200];
+    std::snprintf(buf, sizeof buf,
+                  "# Goal at frame %lu with %.2f s left; lowest %.2f s; %d creature hits; every tap may move %d "
+                  "earlier, %d later.\n",
+                  s.run.goalFrame, s.run.goalTime, s.run.minTime, s.run.hits, minOf(s.earlier, 99),
+                  minOf(s.later, 99));
     out << buf;
     for (unsigned long t : s.taps) out << t << " touch 160 50\n";
     out << "# The next scene has faded in by now.\n";
@@ -137,6 +140,8 @@ int main(int argc, char** argv) {
             o.search.maxShift = int(value(0, 60));
         } else if (a == "--budget") {
             o.search.nodeBudget = int(value(1, 1000000));
+        } else if (a == "--hit-budget") {
+            o.search.hitBudget = int(value(0, 1000000));
         } else if (a == "--verbose") {
             o.verbose = true;
         } else if (a == "--help" || a == "-h") {
@@ -206,7 +211,7 @@ int main(int argc, char** argv) {
         }
     }
     double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("round  taps    goal  time@goal  lowest  earlier  later   nodes   secs\n");
+    std::printf("round  taps    goal  time@goal  lowest  earlier  later  hits   nodes   secs\n");
     for (int r : o.rounds) std::printf("%s\n", rows + kRowSize * r);
     std::printf("%zu rounds in %.1f s with %d jobs; %d not cleared\n", o.rounds.size(), total, o.jobs, failures);
     return failures == 0 ? 0 : 1;
