@@ -15,9 +15,6 @@ Haikei1::Haikei1(int r) : Haikei(), round(r) { log(LOG_DEBUG, kTag, "Haikei1 コ
 
 Haikei1::~Haikei1() = default;
 
-// Every round has its own course now (rounds 3 to 19 are in Haikei1Rounds.cpp).
-bool Haikei1::isPlaceholder(int) { return false; }
-
 void Haikei1::createMap() {
     log(LOG_DEBUG, kTag, "round : %d", round);
     switch (round) {

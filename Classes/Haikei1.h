@@ -11,8 +11,6 @@ public:
     /// Runs the script of the round; other numbers build nothing.
     void createMap() override;
     int getRound() const { return round; }
-    /// True for rounds whose course is still the stand-in layout.
-    static bool isPlaceholder(int round);
 
 protected:
     explicit Haikei1(int round);

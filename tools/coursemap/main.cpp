@@ -10,9 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,22 +43,6 @@ struct Surface {
 int usage(const char* msg) {
     std::fprintf(stderr, "coursemap: %s\nusage: coursemap --round N [--replay FILE] --out FILE.png\n", msg);
     return 2;
-}
-
-bool readTaps(const std::string& path, std::vector<unsigned long>& taps) {
-    std::ifstream in(path);
-    if (!in) return false;
-    std::stringstream text;
-    text << in.rdbuf();
-    std::vector<eng::ScriptCommand> cmds;
-    std::string error;
-    if (!eng::parseScript(text.str(), path, cmds, error)) {
-        std::fprintf(stderr, "coursemap: %s\n", error.c_str());
-        return false;
-    }
-    for (const auto& c : cmds)
-        if (c.command == "touch") taps.push_back(c.frame);
-    return true;
 }
 
 void dot(SDL_Surface* s, int x, int y, int r, Uint32 colour) {

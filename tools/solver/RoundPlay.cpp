@@ -2,12 +2,17 @@
 
 #include <box2d/box2d.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
 #include "GameLayer.h"
 #include "Haikei.h"
 #include "Hurdle.h"
 #include "Manager.h"
 #include "OffscreenRun.h"
 #include "Power.h"
+#include "engine/Host.h"
 #include "engine/Http.h"
 
 RoundPlay::RoundPlay(int round) : round_(round) {
@@ -89,4 +94,20 @@ uint64_t RoundPlay::pickHitDigest() const {
     for (eng::Sprite* s : h->getPowers())
         if (auto* p = dynamic_cast<Power*>(s)) mix(p->getIsGet());
     return d;
+}
+
+bool readTaps(const std::string& path, std::vector<unsigned long>& taps) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<eng::ScriptCommand> cmds;
+    std::string error;
+    if (!eng::parseScript(text.str(), path, cmds, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    for (const auto& c : cmds)
+        if (c.command == "touch") taps.push_back(c.frame);
+    return true;
 }

@@ -9,6 +9,10 @@
 class OffscreenRun;
 class Haikei;
 
+/// The frames of the taps of a replay script. False (and a message naming the file and line on
+/// standard error) if it cannot be read or does not parse.
+bool readTaps(const std::string& path, std::vector<unsigned long>& taps);
+
 /// What the course shows after a frame.
 struct RoundObs {
     unsigned long frame = 0;  ///< frames run so far (the next frame's number)

@@ -14,10 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "RoundPlay.h"
 #include "Search.h"
 #include "engine/Host.h"
 
@@ -54,22 +54,6 @@ std::string replayPath(const Options& o, int round) {
     char name[32];
     std::snprintf(name, sizeof name, "/round%02d.script", round);
     return o.outDir + name;
-}
-
-bool readTaps(const std::string& path, std::vector<unsigned long>& taps) {
-    std::ifstream in(path);
-    if (!in) return false;
-    std::stringstream text;
-    text << in.rdbuf();
-    std::vector<eng::ScriptCommand> cmds;
-    std::string error;
-    if (!eng::parseScript(text.str(), path, cmds, error)) {
-        std::fprintf(stderr, "solver: %s\n", error.c_str());
-        return false;
-    }
-    for (const auto& c : cmds)
-        if (c.command == "touch") taps.push_back(c.frame);
-    return true;
 }
 
 int minOf(const std::vector<int>& v, int cap) {

@@ -75,7 +75,6 @@ public:
     /// scene change completes, so pictures of scenes that are gone do not pile up).
     void removeUnusedTextures();
     void removeAllTextures();
-    std::size_t size() const { return textures_.size(); }
     ~TextureCache();
 
 private:
