@@ -23,3 +23,10 @@ if(TARGET test_bridge_desktop)
   target_sources(test_bridge_desktop PRIVATE ${PROJECT_SOURCE_DIR}/desktop/DesktopActivity.cpp)
   target_include_directories(test_bridge_desktop PRIVATE ${PROJECT_SOURCE_DIR}/desktop)
 endif()
+
+# https with trusted authorities in memory: a TLS server on loopback with certificates made by
+# the test (OpenSSL).
+if(TARGET test_trusted_certificates)
+  find_package(OpenSSL REQUIRED)
+  target_link_libraries(test_trusted_certificates PRIVATE PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto)
+endif()
