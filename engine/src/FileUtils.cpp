@@ -1,12 +1,12 @@
 // FileUtils: finding resources through the search paths, the writable directory, whole-file reads.
 #include "engine/FileUtils.h"
 
+#include "SdlFile.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace eng {
 
@@ -19,10 +19,8 @@ std::string withSlash(const std::string& dir) {
     return dir + '/';
 }
 
-bool isRegularFile(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+// A file, or on the phone an asset inside the APK.
+bool isRegularFile(const std::string& path) { return sdlfile::exists(path); }
 
 // mkdir -p; true if the directory exists afterwards.
 bool makeDirs(const std::string& dir) {
@@ -75,20 +73,15 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
 bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
 
 std::string FileUtils::getStringFromFile(const std::string& name) const {
-    std::string path = fullPathForFilename(name);
-    if (path.empty()) return "";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "";
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> bytes = getDataFromFile(name);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& name) const {
     std::string path = fullPathForFilename(name);
-    if (path.empty()) return {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in),
-                                      std::istreambuf_iterator<char>());
+    std::vector<unsigned char> bytes;
+    if (!path.empty()) sdlfile::readAll(path, bytes);
+    return bytes;
 }
 
 std::string FileUtils::getWritablePath() const {
