@@ -58,3 +58,9 @@ foreach(variant full partial)
     FAIL_REGULAR_EXPRESSION "WARNING in native method|FATAL ERROR in native method"
     TIMEOUT 120)
 endforeach()
+
+# The Android project files (nothing here can build them) agree with the code they wrap.
+find_program(XMLLINT_EXECUTABLE xmllint)
+add_test(NAME android_project_files
+         COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DXMLLINT=${XMLLINT_EXECUTABLE}
+                 -P ${BRIDGE_TEST_DIR}/AndroidProjectCheck.cmake)

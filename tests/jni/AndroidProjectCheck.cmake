@@ -1,0 +1,61 @@
+# The Android project files agree with the code they wrap (run with cmake -P, SOURCE_DIR set;
+# XMLLINT optional): the activity class, the share provider's authority and folder, the
+# library name, orientation, permission, ABIs and minimum SDK. Nothing here needs the SDK.
+set(A ${SOURCE_DIR}/android)
+file(READ ${A}/app/AndroidManifest.xml manifest)
+file(READ ${A}/app/build.gradle gradle)
+file(READ ${A}/app/res/xml/share_paths.xml paths)
+file(READ ${A}/java/jp/mori/blaze/AppActivity.java activity)
+file(READ ${A}/CMakeLists.txt lib_cmake)
+set(failures "")
+
+# Arguments of a function are variables, so texts holding "${...}" are not expanded again.
+function(expect text regex what)
+  if(NOT text MATCHES "${regex}")
+    set(failures "${failures}\n  ${what}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+expect("${activity}" "package jp\\.mori\\.blaze;" "AppActivity.java is in package jp.mori.blaze")
+expect("${activity}" "class AppActivity extends SDLActivity" "AppActivity extends SDL's activity")
+expect("${manifest}" "android:name=\"jp\\.mori\\.blaze\\.AppActivity\"" "the manifest names jp.mori.blaze.AppActivity")
+expect("${gradle}" "applicationId 'jp\\.mori\\.blaze'" "the application id is the activity's package")
+expect("${gradle}" "namespace 'jp\\.mori\\.blaze'" "the namespace is the activity's package")
+expect("${manifest}" "android:screenOrientation=\"portrait\"" "the activity is locked to portrait")
+expect("${manifest}" "android\\.permission\\.INTERNET" "the app may use the internet")
+# The provider answers for "<package>.share", the authority the activity asks for.
+expect("${manifest}" "android:authorities=\"\\$\\{applicationId\\}\\.share\"" "the provider's authority is <package>.share")
+expect("${activity}" "getPackageName\\(\\) \\+ \"\\.share\"" "the activity asks for <package>.share")
+expect("${manifest}" "android:resource=\"@xml/share_paths\"" "the provider names its paths file")
+# The folder the activity copies the picture into is the one the paths file exposes.
+if("${activity}" MATCHES "SHARE_FOLDER = \"([^\"]+)\"")
+  expect("${paths}" "<cache-path [^>]*path=\"${CMAKE_MATCH_1}/\"" "the paths file exposes the cache's ${CMAKE_MATCH_1}/ folder")
+else()
+  string(APPEND failures "\n  AppActivity.java has no SHARE_FOLDER")
+endif()
+# SDL's activity runs SDL_main of the last library it loads: that must be the game library.
+if("${activity}" MATCHES "new String\\[\\] {([^}]*)}")
+  expect("${CMAKE_MATCH_1}" "\"blaze\"[ ]*$" "the game library comes last in getLibraries()")
+else()
+  string(APPEND failures "\n  AppActivity.java has no getLibraries() list")
+endif()
+expect("${lib_cmake}" "OUTPUT_NAME blaze" "the library target is named blaze (libblaze.so)")
+expect("${gradle}" "minSdk 21" "minSdk is 21")
+foreach(abi arm64-v8a armeabi-v7a x86_64)
+  expect("${gradle}" "'${abi}'" "the ABI ${abi} is built")
+endforeach()
+expect("${gradle}" "assets\\.srcDirs = \\[\"\\$\\{repoRoot\\}/Resources\", '\\.\\./assets'\\]" "Resources/ and the certificate bundle are the assets")
+
+if(XMLLINT)
+  foreach(xml app/AndroidManifest.xml app/res/xml/share_paths.xml app/res/values/strings.xml)
+    execute_process(COMMAND ${XMLLINT} --noout ${A}/${xml} RESULT_VARIABLE rc ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      string(APPEND failures "\n  ${xml} is not well-formed: ${err}")
+    endif()
+  endforeach()
+endif()
+
+if(failures)
+  message(FATAL_ERROR "the Android project files disagree with the code:${failures}")
+endif()
+message(STATUS "Android project files agree with the code")
