@@ -1,6 +1,5 @@
 #include "DesktopActivity.h"
 
-#include <SDL.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -11,6 +10,7 @@
 
 #include "NativeBridge.h"
 #include "engine/FileUtils.h"
+#include "engine/Host.h"
 #include "engine/Log.h"
 
 extern char** environ;
@@ -20,8 +20,6 @@ namespace {
 constexpr const char* kTag = "DesktopActivity";
 constexpr const char* kBrowserLauncher = "xdg-open";
 constexpr const char* kOverlayTitleSuffix = "  [banner]";
-// SDL numbers windows from 1; the program opens one.
-constexpr Uint32 kMaxWindowId = 8;
 
 enum MethodIndex { kShowBrowser, kShowAll, kHideAll, kTweete, kMethodCount };
 
@@ -42,13 +40,6 @@ char gClassToken;
 const std::string& arg(const std::vector<void*>& args, std::size_t i) {
     static const std::string empty;
     return i < args.size() && args[i] ? *static_cast<const std::string*>(args[i]) : empty;
-}
-
-SDL_Window* gameWindow() {
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return nullptr;
-    for (Uint32 id = 1; id <= kMaxWindowId; ++id)
-        if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
-    return nullptr;
 }
 
 }  // namespace
@@ -119,11 +110,12 @@ void DesktopActivity::showBrowser(const std::string& url) {
 void DesktopActivity::btnTweete(const std::string& text, const std::string& picturePath) {
     const std::string full = eng::FileUtils::getInstance()->fullPathForFilename(picturePath);
     const char* picture = full.empty() ? picturePath.c_str() : full.c_str();
-    if (!quiet_ && SDL_WasInit(SDL_INIT_VIDEO)) {
-        if (SDL_SetClipboardText(text.c_str()) == 0)
+    std::string error;
+    if (!quiet_) {
+        if (eng::Host::get().setClipboardText(text, error))
             eng::log(eng::LOG_INFO, kTag, "share text copied to the clipboard, picture %s", picture);
         else
-            eng::log(eng::LOG_WARN, kTag, "clipboard: %s", SDL_GetError());
+            eng::log(eng::LOG_WARN, kTag, "clipboard: %s", error.c_str());
     } else {
         eng::log(eng::LOG_INFO, kTag, "share (not copied), picture %s", picture);
     }
@@ -134,15 +126,15 @@ void DesktopActivity::setOverlay(bool shown) {
     overlay_ = shown;
     eng::log(eng::LOG_INFO, kTag, "%s", shown ? "overlay shown" : "overlay hidden");
     if (quiet_) return;
-    SDL_Window* w = gameWindow();
-    if (!w) return;
-    std::string title = SDL_GetWindowTitle(w);
+    eng::Host& host = eng::Host::get();
+    std::string title = host.windowTitle();
+    if (title.empty()) return;
     const std::string suffix = kOverlayTitleSuffix;
     const bool has = title.size() >= suffix.size() &&
                      title.compare(title.size() - suffix.size(), suffix.size(), suffix) == 0;
     if (shown && !has) title += suffix;
     if (!shown && has) title.erase(title.size() - suffix.size());
-    SDL_SetWindowTitle(w, title.c_str());
+    host.setWindowTitle(title);
 }
 
 void installDesktopActivity(bool noBrowser) {

@@ -88,7 +88,7 @@ TEST(GLViewShowAll, RetinaFromFrameHeight) {
         cfg.frameWidth = c.w;
         cfg.frameHeight = c.h;
         Host::get().init(cfg);
-        Director::getInstance()->setOpenGLView(GLView::create("test"));
+        Host::get().openView();
         EXPECT_EQ(Director::getInstance()->getOpenGLView()->getFrameSize(), Size(float(c.w), float(c.h)));
         EXPECT_EQ(Util::isRetina(), c.retina) << c.w << "x" << c.h;
         Host::get().shutdown();
@@ -147,7 +147,7 @@ protected:
         cfg.offscreen = true;
         cfg.draw = true;
         Host::get().init(cfg);
-        Director::getInstance()->setOpenGLView(GLView::create("test"));
+        Host::get().openView();
         Trace::get().setSink([this](const std::string& l) { trace_.push_back(l); });
     }
     void TearDown() override { Host::get().shutdown(); }

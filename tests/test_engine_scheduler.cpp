@@ -226,7 +226,7 @@ protected:
         cfg.draw = true;
         Host::get().init(cfg);
         Director* d = Director::getInstance();
-        d->setOpenGLView(GLView::create("pause"));
+        Host::get().openView();
         Scene* scene = Scene::create();
         auto* drawn = new Drawn();
         drawn->draws = &draws_;

@@ -89,7 +89,7 @@ class RecordingApp : public Application {
 public:
     bool applicationDidFinishLaunching() override {
         Director* d = Director::getInstance();
-        d->setOpenGLView(GLView::create("test"));
+        if (!d->getOpenGLView()) d->setOpenGLView(GLView::create("test"));
         Scene* scene = Scene::create();
         Layer* layer = Layer::create();
         scene->addChild(layer);

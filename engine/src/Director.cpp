@@ -7,7 +7,6 @@
 
 #include "engine/Action.h"
 #include "engine/Events.h"
-#include "engine/Host.h"
 #include "engine/Renderer.h"
 #include "engine/Scheduler.h"
 #include "engine/Texture.h"
@@ -22,11 +21,8 @@ GLContextAttrs g_contextAttrs;
 }
 
 GLView* GLView::create(const std::string& name) {
-    Host& host = Host::get();
-    if (!host.openView(name)) return nullptr;
     auto* v = new GLView();
     v->name_ = name;
-    v->frame_ = Size(float(host.config().frameWidth), float(host.config().frameHeight));
     v->autorelease();
     return v;
 }

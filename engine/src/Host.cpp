@@ -171,33 +171,69 @@ bool Host::init(const HostConfig& cfg) {
     if (!cfg_.resourceRoot.empty()) fu->setResourceRoot(cfg_.resourceRoot);
     if (!cfg_.dataDir.empty()) fu->setWritablePath(cfg_.dataDir);
 
-    // Offscreen runs must give the same trace every time: a response is then delivered in a
-    // frame fixed by when it was asked for, never by how fast the network answered.
-    HttpClient::getInstance()->setLockstep(cfg_.offscreen);
-    if (cfg_.offscreen) {
+    if (cfg_.offscreen)
         pending_->platform = platform::makeOffscreen();
-    } else {
+    else
         pending_->platform = platform::makeWindowed();
-        // Sound is a nicety: without a device the game runs silent.
-        SoundEffects::getInstance()->openDevice();
+    // Unpaced runs must give the same trace every time: a response is then delivered in a
+    // frame fixed by when it was asked for, never by how fast the network answered.
+    HttpClient::getInstance()->setLockstep(!pending_->platform->pacesFrames());
+    // Sound is a nicety: without a device the game runs silent.
+    if (pending_->platform->hasAudioOutput()) SoundEffects::getInstance()->openDevice();
+    return true;
+}
+
+bool Host::displayBounds(int& w, int& h) {
+    if (!pending_) init(cfg_);
+    return pending_->platform->displayBounds(w, h);
+}
+
+void Host::setFrameSize(int w, int h) {
+    if (renderer_) return;
+    cfg_.frameWidth = w;
+    cfg_.frameHeight = h;
+}
+
+bool Host::openView() {
+    if (!pending_) init(cfg_);
+    if (!renderer_) {
+        void* sdl = pending_->platform->openView(cfg_.title, cfg_.frameWidth, cfg_.frameHeight);
+        if (!sdl) return false;
+        renderer_ = std::make_unique<Renderer>(sdl, cfg_.frameWidth, cfg_.frameHeight);
+    }
+    Director* director = Director::getInstance();
+    if (!director->getOpenGLView()) {
+        GLView* view = GLView::create(cfg_.title);
+        view->setFrameSize(float(cfg_.frameWidth), float(cfg_.frameHeight));
+        director->setOpenGLView(view);
     }
     return true;
 }
 
-bool Host::openView(const std::string& title) {
-    if (renderer_) return true;
-    if (!pending_) init(cfg_);
-    void* sdl = pending_->platform->openView(title, cfg_.frameWidth, cfg_.frameHeight);
-    if (!sdl) return false;
-    sdlRenderer_ = sdl;
-    renderer_ = std::make_unique<Renderer>(sdl, cfg_.frameWidth, cfg_.frameHeight);
-    return true;
+std::string Host::windowTitle() const { return pending_ ? pending_->platform->title() : ""; }
+
+void Host::setWindowTitle(const std::string& title) {
+    if (pending_) pending_->platform->setTitle(title);
+}
+
+bool Host::setWindowIcon(const std::string& picturePath) {
+    return pending_ && pending_->platform->setIcon(picturePath);
+}
+
+bool Host::setClipboardText(const std::string& text, std::string& error) {
+    if (!pending_) {
+        error = "no platform";
+        return false;
+    }
+    return pending_->platform->setClipboardText(text, error);
 }
 
 void Host::launch(Application& app) {
     if (!pending_) init(cfg_);
     app_ = &app;
     app.initGLContextAttrs();
+    // A platform that cannot open its view leaves the game to find none, as it checks.
+    openView();
     app.applicationDidFinishLaunching();
 }
 
@@ -330,7 +366,7 @@ void Host::stepFrame() {
             dispatcher->dispatchKeyReleased(KeyCode(k));
         }
         HttpClient::getInstance()->dispatchResponses();
-        const bool draw = renderer_ && (cfg_.draw || !cfg_.offscreen);
+        const bool draw = renderer_ && (cfg_.draw || p.platform->showsFrames());
         director->mainLoop(draw ? renderer_.get() : nullptr);
         if (draw) p.platform->present();
     }
@@ -351,7 +387,7 @@ int Host::run(long maxFrames, const std::vector<ScriptCommand>& script) {
     for (long ran = 0; maxFrames < 0 || ran < maxFrames; ++ran) {
         stepFrame();
         if (pending_->quit || pending_->windowClosed || director->isEnding()) break;
-        if (!cfg_.offscreen) {
+        if (plat.pacesFrames()) {
             double interval = director->getAnimationInterval();
             if (interval <= 0) interval = kFrameSeconds;
             deadline += interval;
@@ -377,9 +413,6 @@ void Host::shutdown() {
     SoundEffects::getInstance()->reset();
     renderer_.reset();
     pending_.reset();
-    sdlRenderer_ = nullptr;
-    window_ = nullptr;
-    surface_ = nullptr;
     app_ = nullptr;
     frame_ = 0;
     Trace::get().setSink(nullptr);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "Constants.h"
 #include "GameApp.h"
 #include "GameLayer.h"
 #include "Settings.h"
@@ -37,6 +38,7 @@ OffscreenRun::OffscreenRun(const Options& o) : opt_(o) {
     }
     eng::HostConfig cfg;
     cfg.offscreen = true;
+    cfg.title = APP_NAME;
     cfg.frameWidth = opt_.frameWidth;
     cfg.frameHeight = opt_.frameHeight;
     cfg.resourceRoot = opt_.resourceRoot.empty() ? std::string(BLAZE_TEST_RESOURCES) : opt_.resourceRoot;

@@ -26,7 +26,9 @@ struct GLContextAttrs {
 /// black bars on the other axis).
 class GLView : public Ref {
 public:
-    /// Makes the view for this run (window or offscreen, as configured) with this title.
+    /// Makes a view named `name` with the default frame size. It draws nowhere by itself: the
+    /// host makes the view of a run (window or memory) and gives it to the director before the
+    /// launch handler runs.
     static GLView* create(const std::string& name);
     static void setGLContextAttrs(const GLContextAttrs& a);
     static GLContextAttrs getGLContextAttrs();

@@ -14,8 +14,11 @@ class Application;
 class Renderer;
 
 struct HostConfig {
-    /// No window and no audio device; frames run as fast as possible with a fixed 1/60 s step.
+    /// Chooses the platform once, at init: no window and no audio device, frames run as fast
+    /// as possible with a fixed 1/60 s step. Everything else asks the platform.
     bool offscreen = true;
+    /// The window's title.
+    std::string title;
     /// Frame size in pixels (also decides the resource folder of the game).
     int frameWidth = 640, frameHeight = 1136;
     /// Resource root and writable directory ("" = defaults).
@@ -42,12 +45,28 @@ class Host {
 public:
     static Host& get();
 
-    /// Prepares the platform: view factory, renderer, audio (silent offscreen), clock.
+    /// Prepares the platform (window or memory, audio where it can be heard, clock).
     bool init(const HostConfig& cfg);
     const HostConfig& config() const { return cfg_; }
-    /// Calls the application's launch handler (the view is made by the game through
-    /// GLView::create during it).
+    /// The usable area of the main display in pixels; false where there is none (offscreen).
+    bool displayBounds(int& w, int& h);
+    /// Changes the frame size; only before the view opens.
+    void setFrameSize(int w, int h);
+    /// Opens the window or the memory surface at the frame size, titled with the config's
+    /// title, makes the renderer and gives the view to the director. False if the platform
+    /// cannot. Opening an open view only hands it to the director again if it lost it.
+    bool openView();
+    /// Opens the view if needed, then calls the application's context hook and its launch
+    /// handler (the game finds the view already made).
     void launch(Application& app);
+
+    /// The window's title ("" offscreen); setting it does nothing offscreen.
+    std::string windowTitle() const;
+    void setWindowTitle(const std::string& title);
+    /// Sets the window's icon from a picture file; false offscreen or if it cannot be read.
+    bool setWindowIcon(const std::string& picturePath);
+    /// Puts text on the system clipboard; false (and why in `error`) where it cannot.
+    bool setClipboardText(const std::string& text, std::string& error);
 
     /// One host tick: the script's commands for this frame, platform events, touches and keys,
     /// HTTP responses, then Director::mainLoop (unless the frame loop is stopped), then the
@@ -69,9 +88,6 @@ public:
     bool screenshot(const std::string& path);
     unsigned long frame() const { return frame_; }
     Renderer* renderer() const { return renderer_.get(); }
-    /// Internal (GLView::create): opens the window or the memory surface at the configured
-    /// frame size and makes the renderer, once per run. False if the platform cannot.
-    bool openView(const std::string& title);
 
     /// Tears down scenes, textures, sounds, timers and the view, so that the next test starts
     /// from nothing. The application object is not deleted.
@@ -85,9 +101,6 @@ private:
     unsigned long frame_ = 0;
     struct Pending;
     std::shared_ptr<Pending> pending_;
-    void* window_ = nullptr;
-    void* sdlRenderer_ = nullptr;
-    void* surface_ = nullptr;
 };
 
 }  // namespace eng

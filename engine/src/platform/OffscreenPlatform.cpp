@@ -18,6 +18,8 @@ public:
         if (surface_) SDL_FreeSurface(surface_);
     }
 
+    bool displayBounds(int&, int&) override { return false; }
+
     void* openView(const std::string&, int w, int h) override {
         if (renderer_) return renderer_;
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -33,6 +35,18 @@ public:
         }
         return renderer_;
     }
+
+    std::string title() const override { return ""; }
+    void setTitle(const std::string&) override {}
+    bool setIcon(const std::string&) override { return false; }
+    bool setClipboardText(const std::string&, std::string& error) override {
+        error = "no display";
+        return false;
+    }
+
+    bool pacesFrames() const override { return false; }
+    bool showsFrames() const override { return false; }
+    bool hasAudioOutput() const override { return false; }
 
     void pollEvents(std::vector<PlatformEvent>&) override {}
     void present() override { ++presented_; }

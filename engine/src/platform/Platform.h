@@ -1,5 +1,6 @@
 // The platform backend of the host loop: a window, or memory only. The host talks to it
-// through this short fixed list of functions and nothing else.
+// through this short fixed list of functions and nothing else; it asks the platform what kind
+// of run this is instead of keeping a flag of its own.
 #pragma once
 #include <memory>
 #include <string>
@@ -21,8 +22,28 @@ struct PlatformEvent {
 class Platform {
 public:
     virtual ~Platform() = default;
-    /// Opens the drawing surface, `w` x `h` pixels, and returns its SDL_Renderer (null on failure).
+
+    /// The usable area of the main display in pixels; false where there is no display.
+    virtual bool displayBounds(int& w, int& h) = 0;
+    /// Opens the drawing surface, `w` x `h` pixels, titled `title`, and returns its
+    /// SDL_Renderer (null on failure). Once per run; later calls return the same renderer.
     virtual void* openView(const std::string& title, int w, int h) = 0;
+    /// The title shown for the view ("" before it opens or where nothing is shown).
+    virtual std::string title() const = 0;
+    virtual void setTitle(const std::string& title) = 0;
+    /// Sets the view's icon from a picture file; false if it cannot be read or shown.
+    virtual bool setIcon(const std::string& picturePath) = 0;
+    /// Puts text on the system clipboard; false (and why in `error`) where it cannot.
+    virtual bool setClipboardText(const std::string& text, std::string& error) = 0;
+
+    /// True where frames follow the wall clock (a window); false where they run back to back
+    /// and must give the same result every time (memory only).
+    virtual bool pacesFrames() const = 0;
+    /// True where every frame is shown, so every frame must be drawn.
+    virtual bool showsFrames() const = 0;
+    /// True where sound can be heard (the host opens the audio device).
+    virtual bool hasAudioOutput() const = 0;
+
     /// Appends the events that arrived since the last call.
     virtual void pollEvents(std::vector<PlatformEvent>& out) = 0;
     /// Shows the frame just drawn.

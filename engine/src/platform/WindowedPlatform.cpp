@@ -1,6 +1,7 @@
 // The windowed backend: an SDL window with an accelerated renderer (vsync off), mouse presses,
 // keys, window close and minimise/restore as platform events, and the wall clock.
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include "engine/Events.h"
 #include "engine/Log.h"
@@ -36,6 +37,15 @@ public:
         if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
 
+    bool displayBounds(int& w, int& h) override {
+        if (!videoUp_) return false;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return false;
+        w = usable.w;
+        h = usable.h;
+        return true;
+    }
+
     void* openView(const std::string& title, int w, int h) override {
         if (renderer_) return renderer_;
         if (!videoUp_) return nullptr;
@@ -54,6 +64,39 @@ public:
         }
         return renderer_;
     }
+
+    std::string title() const override { return window_ ? SDL_GetWindowTitle(window_) : ""; }
+
+    void setTitle(const std::string& title) override {
+        if (window_) SDL_SetWindowTitle(window_, title.c_str());
+    }
+
+    bool setIcon(const std::string& picturePath) override {
+        if (!window_) return false;
+        SDL_Surface* icon = IMG_Load(picturePath.c_str());
+        if (!icon) {
+            log(LOG_WARN, "host", "cannot read the window icon %s: %s", picturePath.c_str(),
+                IMG_GetError());
+            return false;
+        }
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+        return true;
+    }
+
+    bool setClipboardText(const std::string& text, std::string& error) override {
+        if (!videoUp_) {
+            error = "no display";
+            return false;
+        }
+        if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+        error = SDL_GetError();
+        return false;
+    }
+
+    bool pacesFrames() const override { return true; }
+    bool showsFrames() const override { return true; }
+    bool hasAudioOutput() const override { return true; }
 
     void pollEvents(std::vector<PlatformEvent>& out) override {
         SDL_Event e;

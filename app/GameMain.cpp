@@ -1,0 +1,348 @@
+// The shared start-up: flags, checks, host set-up, launch, run.
+#include "GameMain.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Constants.h"
+#include "GameApp.h"
+#include "GameLayer.h"
+#include "Settings.h"
+#include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Host.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr int kExitPlatform = 1;
+constexpr int kFirstRound = 1, kLastRound = 20;
+constexpr int kDesignWidth = 320, kDesignHeight = 568;
+/// The windowed default when twice the design size does not fit the display: 640 pixels high,
+/// which still takes the high-resolution pictures.
+constexpr int kSmallWindowWidth = 360, kSmallWindowHeight = 640;
+constexpr int kOffscreenWidth = 640, kOffscreenHeight = 1136;
+constexpr int kMaxFrameSide = 16384;
+
+const char kUsage[] =
+    "usage: blaze [options]\n"
+    "\n"
+    "Plays blaze in a window. Options:\n"
+    "  --help                 show this text and exit\n"
+    "  --offscreen            no window and no audio device; frames run as fast as possible\n"
+    "                         with a fixed 1/60 s step\n"
+    "  --frames N             quit after N frames\n"
+    "  --window WxH           frame size in pixels (decides the picture folder: 640 or more\n"
+    "                         pixels high takes the high-resolution pictures). Default: a\n"
+    "                         multiple of 320x568 that fits the display, else 360x640;\n"
+    "                         640x1136 offscreen\n"
+    "  --data-dir DIR         the writable directory (the saved progress lives there);\n"
+    "                         made if missing\n"
+    "  --resources DIR        the resource root (default: the source tree's Resources)\n"
+    "  --round N              start straight in round N (1..20); frame 0 is its first frame\n"
+    "  --seed N               seed of the random generator instead of the time\n"
+    "  --script FILE          run the commands of FILE, lines `FRAME COMMAND ARGS`:\n"
+    "                         touch X Y | key CODE | dump | screenshot FILE.png |\n"
+    "                         background | foreground | wait-http | quit   ('#' comments)\n"
+    "  --trace                one JSON object per line on standard output for every sound,\n"
+    "                         log line, bridge call, HTTP request, scene change and the exit\n"
+    "  --no-browser           do not open web pages or the share dialog (only log them)\n"
+    "  --icon-server ORIGIN   origin of the promotion icon server (env BLAZE_ICON_SERVER)\n"
+    "  --store-host HOST      host of the app store (env BLAZE_STORE_HOST)\n"
+    "  --developer-id ID      the maker's developer id on the store (env BLAZE_DEVELOPER_ID)\n"
+    "\n"
+    "Exit status: 0 when the game ends, 2 for a bad flag or file, 1 if no window can open.\n";
+
+struct Options {
+    bool offscreen = false;
+    long frames = -1;
+    int width = 0, height = 0;
+    std::string dataDir, resources, scriptFile;
+    int round = 0;
+    bool seedSet = false;
+    long seed = 0;
+    bool trace = false, noBrowser = false;
+    std::string iconServer, storeHost, developerId;
+    bool iconServerSet = false, storeHostSet = false, developerIdSet = false;
+};
+
+int usageError(const std::string& msg) {
+    std::fprintf(stderr, "blaze: %s (see blaze --help)\n", msg.c_str());
+    return kExitUsage;
+}
+
+bool parseLong(const std::string& s, long& out) {
+    if (s.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (errno || !end || *end) return false;
+    out = v;
+    return true;
+}
+
+bool parseSize(const std::string& s, int& w, int& h) {
+    std::string::size_type x = s.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    long a, b;
+    if (!parseLong(s.substr(0, x), a) || !parseLong(s.substr(x + 1), b)) return false;
+    if (a < 1 || b < 1 || a > kMaxFrameSide || b > kMaxFrameSide) return false;
+    w = int(a);
+    h = int(b);
+    return true;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+/// Makes `path` and its missing parents.
+bool makeDirectories(const std::string& path) {
+    if (path.empty() || isDirectory(path)) return true;
+    std::string::size_type slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
+    if (slash != std::string::npos && slash > 0 && !makeDirectories(path.substr(0, slash))) return false;
+    return mkdir(path.c_str(), 0755) == 0 || (errno == EEXIST && isDirectory(path));
+}
+
+bool validOrigin(const std::string& s) {
+    for (const char* scheme : {"http://", "https://"}) {
+        std::size_t n = std::strlen(scheme);
+        if (s.compare(0, n, scheme) == 0 && s.size() > n &&
+            s.find_first_of(" \t\r\n", 0) == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+bool validHost(const std::string& s) {
+    return !s.empty() && s.find_first_of("/ \t\r\n?#@") == std::string::npos;
+}
+
+bool validId(const std::string& s) {
+    return !s.empty() && s.find_first_of(" \t\r\n/?#&") == std::string::npos;
+}
+
+/// Parses argv into `o`. Returns -1 to go on, else the exit code.
+int parseFlags(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool hasValue = false;
+        std::string::size_type eq = arg.find('=');
+        if (arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasValue = true;
+        }
+        auto takeValue = [&](std::string& out) {
+            if (hasValue) {
+                out = value;
+                return true;
+            }
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        auto noValue = [&]() { return !hasValue; };
+
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--offscreen" || arg == "--trace" || arg == "--no-browser") {
+            if (!noValue()) return usageError(arg + " takes no value");
+            if (arg == "--offscreen") o.offscreen = true;
+            if (arg == "--trace") o.trace = true;
+            if (arg == "--no-browser") o.noBrowser = true;
+            continue;
+        }
+        const char* valued[] = {"--frames", "--window", "--data-dir", "--resources", "--round",
+                                "--seed", "--script", "--icon-server", "--store-host",
+                                "--developer-id"};
+        if (std::find_if(std::begin(valued), std::end(valued),
+                         [&](const char* f) { return arg == f; }) == std::end(valued))
+            return usageError("unknown flag '" + std::string(argv[i]) + "'");
+        std::string v;
+        if (!takeValue(v)) return usageError(arg + " needs a value");
+
+        if (arg == "--frames") {
+            if (!parseLong(v, o.frames) || o.frames < 0)
+                return usageError("--frames needs a whole number of frames >= 0, got '" + v + "'");
+        } else if (arg == "--window") {
+            if (!parseSize(v, o.width, o.height))
+                return usageError("--window needs WIDTHxHEIGHT in pixels (e.g. 640x1136), got '" + v + "'");
+        } else if (arg == "--data-dir") {
+            if (v.empty()) return usageError("--data-dir needs a directory");
+            o.dataDir = v;
+        } else if (arg == "--resources") {
+            if (v.empty()) return usageError("--resources needs a directory");
+            o.resources = v;
+        } else if (arg == "--round") {
+            long r;
+            if (!parseLong(v, r) || r < kFirstRound || r > kLastRound)
+                return usageError("--round needs a round from 1 to 20, got '" + v + "'");
+            o.round = int(r);
+        } else if (arg == "--seed") {
+            if (!parseLong(v, o.seed) || o.seed < 0)
+                return usageError("--seed needs a whole number >= 0, got '" + v + "'");
+            o.seedSet = true;
+        } else if (arg == "--script") {
+            if (v.empty()) return usageError("--script needs a file");
+            o.scriptFile = v;
+        } else if (arg == "--icon-server") {
+            if (!validOrigin(v))
+                return usageError("--icon-server needs an origin like https://icons.example.com, got '" + v + "'");
+            o.iconServer = v;
+            o.iconServerSet = true;
+        } else if (arg == "--store-host") {
+            if (!validHost(v)) return usageError("--store-host needs a host name, got '" + v + "'");
+            o.storeHost = v;
+            o.storeHostSet = true;
+        } else if (arg == "--developer-id") {
+            if (!validId(v)) return usageError("--developer-id needs a URL-encoded id, got '" + v + "'");
+            o.developerId = v;
+            o.developerIdSet = true;
+        }
+    }
+    return -1;
+}
+
+/// Settings from the environment, where no flag gave them.
+int applyEnvironment(Options& o) {
+    struct Var {
+        const char* name;
+        bool (*valid)(const std::string&);
+        std::string* value;
+        bool* set;
+    } vars[] = {
+        {"BLAZE_ICON_SERVER", validOrigin, &o.iconServer, &o.iconServerSet},
+        {"BLAZE_STORE_HOST", validHost, &o.storeHost, &o.storeHostSet},
+        {"BLAZE_DEVELOPER_ID", validId, &o.developerId, &o.developerIdSet},
+    };
+    for (Var& v : vars) {
+        if (*v.set) continue;
+        const char* env = std::getenv(v.name);
+        if (!env || !*env) continue;
+        if (!v.valid(env)) return usageError(std::string("bad value of ") + v.name + ": '" + env + "'");
+        *v.value = env;
+        *v.set = true;
+    }
+    return -1;
+}
+
+/// The frame size of a windowed run: the whole display on a phone; on the desktop the largest
+/// multiple of the design size that fits the display, else the small default.
+void pickWindowSize(eng::Host& host, bool fillDisplay, int& w, int& h) {
+    w = kSmallWindowWidth;
+    h = kSmallWindowHeight;
+    int dw = 0, dh = 0;
+    if (!host.displayBounds(dw, dh)) return;
+    if (fillDisplay) {
+        w = dw;
+        h = dh;
+        return;
+    }
+    int k = std::min(dw / kDesignWidth, dh / kDesignHeight);
+    if (k >= 2) {
+        w = kDesignWidth * k;
+        h = kDesignHeight * k;
+    }
+}
+
+}  // namespace
+
+int gameMain(int argc, char** argv, const GameMainSetup& setup) {
+    Options o;
+    o.resources = setup.defaultResourceRoot;
+    int rc = parseFlags(argc, argv, o);
+    if (rc >= 0) return rc;
+    rc = applyEnvironment(o);
+    if (rc >= 0) return rc;
+
+    // Every file is checked before a window opens.
+    if (setup.resourcesOnDisk && !isDirectory(o.resources)) {
+        std::fprintf(stderr, "blaze: resource folder '%s' not found (--resources)\n", o.resources.c_str());
+        return kExitUsage;
+    }
+    std::vector<eng::ScriptCommand> script;
+    if (!o.scriptFile.empty()) {
+        std::ifstream in(o.scriptFile, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "blaze: cannot read the script '%s': %s\n", o.scriptFile.c_str(),
+                         std::strerror(errno));
+            return kExitUsage;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string error;
+        if (!eng::parseScript(text.str(), o.scriptFile, script, error)) {
+            std::fprintf(stderr, "blaze: %s\n", error.c_str());
+            return kExitUsage;
+        }
+    }
+    if (o.dataDir.empty()) o.dataDir = setup.defaultDataDir;
+    if (!o.dataDir.empty() && !makeDirectories(o.dataDir)) {
+        std::fprintf(stderr, "blaze: cannot make the data directory '%s': %s\n", o.dataDir.c_str(),
+                     std::strerror(errno));
+        return kExitUsage;
+    }
+
+    if (o.iconServerSet) Settings::iconServerOrigin = o.iconServer;
+    if (o.storeHostSet) Settings::appStoreHost = o.storeHost;
+    if (o.developerIdSet) Settings::developerId = o.developerId;
+    if (o.seedSet) Settings::randomSeed = o.seed;
+
+    eng::HostConfig cfg;
+    cfg.offscreen = o.offscreen;
+    cfg.title = APP_NAME;
+    cfg.resourceRoot = o.resources;
+    cfg.dataDir = o.dataDir;
+    cfg.traceToStdout = o.trace;
+    cfg.draw = !o.offscreen;
+
+    eng::Host& host = eng::Host::get();
+    host.init(cfg);
+    int w = kOffscreenWidth, h = kOffscreenHeight;
+    if (o.width > 0) {
+        w = o.width;
+        h = o.height;
+    } else if (!o.offscreen) {
+        pickWindowSize(host, setup.windowFillsDisplay, w, h);
+    }
+    host.setFrameSize(w, h);
+    if (!host.openView()) {
+        std::fprintf(stderr, "blaze: cannot open a %dx%d window (try --offscreen)\n", w, h);
+        host.shutdown();
+        return kExitPlatform;
+    }
+    if (!setup.windowIcon.empty()) {
+        const std::string icon = eng::FileUtils::getInstance()->fullPathForFilename(setup.windowIcon);
+        host.setWindowIcon(icon.empty() ? setup.windowIcon : icon);
+    }
+    if (setup.installActivity) setup.installActivity(o.noBrowser || o.offscreen);
+    // On a phone the library's load entry has already called the start hook.
+    if (!eng::Application::getInstance()) blaze_native_start(nullptr);
+    eng::Application* app = eng::Application::getInstance();
+    if (!app) {
+        std::fprintf(stderr, "blaze: the game did not start\n");
+        host.shutdown();
+        return kExitPlatform;
+    }
+    host.launch(*app);
+    if (o.round > 0) eng::Director::getInstance()->runWithScene(GameLayer::scene(o.round));
+    rc = host.run(o.frames, script);
+    host.shutdown();
+    delete app;
+    return rc;
+}

@@ -1,0 +1,29 @@
+// The start-up both programs share: reads the command line, checks every file it was given
+// before a window opens, sets up the host, launches the game and runs it to the end. What
+// differs between the desktop and the phone comes in as a GameMainSetup.
+#pragma once
+#include <string>
+
+/// What the program that starts the game decides for its platform.
+struct GameMainSetup {
+    /// Resource root when --resources is not given.
+    std::string defaultResourceRoot = "Resources";
+    /// False where the resource root is inside the app's package (it is then not checked as a
+    /// directory before the launch).
+    bool resourcesOnDisk = true;
+    /// Writable directory when --data-dir is not given ("" = the engine's default).
+    std::string defaultDataDir;
+    /// Installs the bridge backend (the activity); `quiet` (--no-browser, --offscreen) asks it
+    /// only to log calls. Null keeps the backend already installed.
+    void (*installActivity)(bool quiet) = nullptr;
+    /// True where the window is the whole display (a phone); otherwise the window is the
+    /// largest multiple of the design size that fits the display.
+    bool windowFillsDisplay = false;
+    /// Picture for the window icon ("" = none); a relative name is found like any resource.
+    std::string windowIcon;
+};
+
+/// The whole program: flags, checks, host set-up, launch, --round, run and shutdown.
+/// Returns the exit status: 0 when the game ends, 2 for a bad flag or file, 1 if no window
+/// can open.
+int gameMain(int argc, char** argv, const GameMainSetup& setup);
