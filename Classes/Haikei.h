@@ -62,6 +62,8 @@ public:
     void beginContact(b2Contact* contact);
     void endContact(b2Contact* contact);
     void playerClash();
+    /// Whether a side contact is the player moving into that face (a clash).
+    bool movesInto(b2Contact* contact) const;
     /// The spring throw, 0.0001 s after landing on a spring.
     void baneJump(float dt);
 

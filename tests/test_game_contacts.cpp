@@ -2,6 +2,9 @@
 // and stopping dead after a miss.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "Bane.h"
 #include "Constants.h"
 #include "Hurdle.h"
@@ -50,6 +53,15 @@ void wallAhead(Haikei& h, float& start) {
     h.createGoal(30);
 }
 
+// A spring stands in the way on the first block: its side is as deadly as a doll's.
+void springInTheWay(Haikei& h, float& start) {
+    start = 30;
+    h.createBane(200, 30);
+    h.createJimen(2000, 30);
+    h.createDelay(50);
+    h.createGoal(30);
+}
+
 // The goal line first, then a doll on the goal's own block.
 void dollAfterGoal(Haikei& h, float& start) {
     start = 30;
@@ -57,6 +69,40 @@ void dollAfterGoal(Haikei& h, float& start) {
     h.createDelay(0);
     h.createGoal(30);             // goal line at 220, the goal block 100..420
     h.createDaruma(-320 + 200, 30);  // on the goal block at x 300
+}
+
+// The first three blocks of round 6 as it was when the back face of a passed doll still
+// counted as a clash: a jump over the doll on the third block came down just past its back.
+void dollsOfRoundSix(Haikei& h, float& start) {
+    start = 200;
+    h.createDaruma(180, 200);
+    h.createJimen(320, 200);
+    h.createDelay(45);
+    h.createDaruma(160, 170);
+    h.createJimen(200, 170);
+    h.createDelay(45);
+    h.createDaruma(140, 140);
+    h.power1(160, 220);
+    h.createDaruma(380, 140);
+    h.power1(540, 170);
+    h.createJimen(640, 140);
+    h.createDelay(45);
+    h.createGoal(140);
+}
+
+/// Plays a course from its first frame with taps at the given frames (counted from 0, as a
+/// replay counts them) until frame `until`; returns the frame of a miss, or -1.
+long playTaps(OffscreenRun& run, const std::vector<long>& taps, long until) {
+    std::size_t next = 0;
+    for (long f = 0; f < until; ++f) {
+        if (next < taps.size() && taps[next] == f) {
+            run.tap(kTapX, kTapY);
+            ++next;
+        }
+        run.step(1);
+        if (course() && course()->getState() == Haikei::kMissed) return f;
+    }
+    return -1;
 }
 
 std::string picture(eng::Sprite* s) { return s->getTexture() ? s->getTexture()->getName() : ""; }
@@ -141,13 +187,41 @@ TEST(Clash, RunningIntoADollKnocksBackAndLosesTheRound) {
     EXPECT_TRUE(scenetest::reach(run, "ResultLayer", 90 + 40));
 }
 
-TEST(Clash, TheSideOfAHigherBlockIsAClash) {
+TEST(Clash, RunningIntoTheSideOfABlockOrASpringIsAClash) {
+    struct Case {
+        const char* what;
+        void (*build)(Haikei&, float&);
+        float face;  // course x of the face run into
+    };
+    for (const Case& c : {Case{"higher block", wallAhead, 210}, Case{"spring", springInTheWay, 200}}) {
+        SCOPED_TRACE(c.what);
+        OffscreenRun run;
+        run.launch();
+        startCourse(run, c.build);
+        ASSERT_GT(stepUntil(run, [] { return course()->getState() == Haikei::kMissed; }, 120), 0);
+        EXPECT_NEAR(playerPoints().x, c.face - 3.5f, 8.0f);
+        EXPECT_EQ(picture(course()->getPlayerObj()), "player_miss.png");
+        EXPECT_EQ(count(run, sound(SE_SPRING)), 0);  // a side is no spring throw
+    }
+}
+
+TEST(Clash, TheBackOfADollAlreadyPassedIsNoClash) {
     OffscreenRun run;
     run.launch();
-    startCourse(run, wallAhead);
-    ASSERT_GT(stepUntil(run, [] { return course()->getState() == Haikei::kMissed; }, 120), 0);
-    EXPECT_NEAR(playerPoints().x, 210 - 3.5f, 8.0f);
-    EXPECT_EQ(picture(course()->getPlayerObj()), "player_miss.png");
+    startCourse(run, dollsOfRoundSix);
+    // Over the doll at 750..790 (top 190): the player comes down with its left edge half a
+    // point past the doll's right face, still moving right.
+    const long miss = playTaps(run, {12, 36, 112, 174, 192, 242, 259}, 295);
+    EXPECT_EQ(miss, -1) << "lost at frame " << miss;
+    bool touchesDoll = false;
+    for (b2ContactEdge* e = course()->getPlayerBody()->GetContactList(); e; e = e->next)
+        if (e->contact->IsTouching() && std::abs(e->other->GetPosition().x * Haikei::kPtm - 770) < 0.5f) touchesDoll = true;
+    EXPECT_TRUE(touchesDoll) << "the case no longer brushes the doll's back face";
+    EXPECT_GT(course()->getPlayerBody()->GetLinearVelocity().x, 0);
+    run.step(30);
+    EXPECT_EQ(course()->getState(), Haikei::kPlaying);
+    EXPECT_EQ(count(run, sound(SE_MISS)), 0);
+    EXPECT_GT(playerPoints().x, 800);
 }
 
 TEST(Clash, AfterTheGoalAClashKnocksBackButTheRoundIsWon) {
