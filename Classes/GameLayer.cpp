@@ -115,6 +115,7 @@ bool GameLayer::initWithRound(int round) {
         if (GameLayer* g = GameLayer::getInstance()) g->btnStop();
     })});
     pauseMenu->setPosition(visible.width - kPauseButtonInsetX, visible.height - kPauseButtonInsetY);
+    pauseMenu->setFocusable(false);  // during play the keys jump; P and Escape pause
     addChild(pauseMenu, kZPauseButton);
 
     Sprite* dialog = Picture::sprite("pause_base.png");
@@ -130,6 +131,7 @@ bool GameLayer::initWithRound(int round) {
                                })});
     dialogMenu->alignItemsHorizontallyWithPadding(kDialogButtonPadding);
     dialogMenu->setPosition(kDialogMenuPosition);
+    dialogMenu->setModal(true);  // the keys stay in the dialog, starting on "no" (play on)
     dialog->addChild(dialogMenu);
 
     auto* keys = EventListenerKeyboard::create();

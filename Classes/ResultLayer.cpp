@@ -61,7 +61,10 @@ bool ResultLayer::init() {
 
     std::vector<MenuItem*> items;
     if (MenuItem* no = resultButton("result_btn_no.png", kSceneTitle)) items.push_back(no);
-    if (MenuItem* yes = resultButton("result_btn_yes.png", kSceneGame)) items.push_back(yes);
+    if (MenuItem* yes = resultButton("result_btn_yes.png", kSceneGame)) {
+        yes->setFocusDefault(true);  // the keys start on trying the round again
+        items.push_back(yes);
+    }
     Menu* menu = Menu::createWithArray(items);
     menu->setPosition(vs.width / 2, kMenuY);
     menu->alignItemsHorizontallyWithPadding(kButtonGap);

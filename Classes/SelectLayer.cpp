@@ -80,6 +80,7 @@ bool SelectLayer::init() {
                 goGame(round);
             });
             if (!item) continue;
+            item->setFocusDefault(round == no);  // the keys start on the newest open round
             Menu* menu = Menu::create(item);
             menu->setPosition(gridPoint(i));
             addChild(menu);

@@ -69,6 +69,7 @@ bool VisitUtil::init() {
     Menu* menu = Menu::createWithArray(items);
     menu->alignItemsHorizontallyWithPadding(kButtonGap);
     menu->setPosition(vs.width / 2, vs.height / 2 - kMenuBelowCentre);
+    menu->setModal(true);  // the keys stay in the dialog, starting on "no"
     addChild(menu);
     return true;
 }

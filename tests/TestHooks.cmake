@@ -30,3 +30,14 @@ if(TARGET test_trusted_certificates)
   find_package(OpenSSL REQUIRED)
   target_link_libraries(test_trusted_certificates PRIVATE PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto)
 endif()
+
+# The desktop program's own pieces (key mapping, settings file) for their tests.
+file(GLOB DESKTOP_UNIT_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/test_desktop_*.cpp)
+foreach(src ${DESKTOP_UNIT_TESTS})
+  get_filename_component(name ${src} NAME_WE)
+  if(TARGET ${name})
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/desktop/ControlMapping.cpp
+                                   ${PROJECT_SOURCE_DIR}/desktop/DesktopSettings.cpp)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/desktop)
+  endif()
+endforeach()

@@ -1,5 +1,6 @@
 // The sound-effect player with and without a device: what is preloaded, what is traced, and
 // the volume that goes with each play.
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,6 +69,48 @@ TEST_F(AudioTest, WithADeviceEffectsPlay) {
     EXPECT_NE(se->playEffect("Clapping_short.mp3", false, 1.0f, -0.5f, 0.5f), 0u);
     EXPECT_EQ(se->playEffect("nothing.wav"), 0u);
     EXPECT_EQ(sounds().size(), 3u);
+}
+
+// The player's level and mute change what is heard at once, the channel that is already
+// sounding included, and never what the game asked for or what the trace says.
+TEST_F(AudioTest, PlayerLevelAndMuteApplyToPlayingEffectsAtOnce) {
+    SoundEffects* se = SoundEffects::getInstance();
+    if (!se->openDevice()) GTEST_SKIP() << "no audio device (set SDL_AUDIODRIVER=dummy)";
+    se->preloadEffect("Clapping_short.mp3");
+    const unsigned id = se->playEffect("Clapping_short.mp3", true);
+    ASSERT_NE(id, 0u);
+    const int channel = int(id) - 1;
+    struct Case {
+        const char* what;
+        float gameVolume, playerVolume;
+        bool muted;
+        int heard;  // the mixer's level, 0..128
+    };
+    const Case cases[] = {
+        {"full", 1.0f, 1.0f, false, MIX_MAX_VOLUME},
+        {"player at half", 1.0f, 0.5f, false, MIX_MAX_VOLUME / 2},
+        {"muted", 1.0f, 0.5f, true, 0},
+        {"muted, game volume changes", 0.25f, 0.5f, true, 0},
+        {"unmuted keeps both levels", 0.25f, 0.5f, false, MIX_MAX_VOLUME / 8},
+        {"player level clamps", 1.0f, 3.0f, false, MIX_MAX_VOLUME},
+        {"player silent", 1.0f, -1.0f, false, 0},
+    };
+    for (const Case& c : cases) {
+        se->setEffectsVolume(c.gameVolume);
+        se->setPlayerVolume(c.playerVolume);
+        se->setMuted(c.muted);
+        EXPECT_EQ(Mix_Volume(channel, -1), c.heard) << c.what;
+        EXPECT_EQ(se->getEffectsVolume(), c.gameVolume) << c.what;
+    }
+    trace_.clear();
+    se->setMuted(true);
+    se->setEffectsVolume(1.0f);
+    se->playEffect("cursor27.wav");
+    EXPECT_EQ(sounds(), std::vector<std::string>(
+                            {"{\"frame\":0,\"type\":\"sound\",\"file\":\"cursor27.wav\",\"volume\":1.0}"}));
+    se->reset();
+    EXPECT_FALSE(se->isMuted());
+    EXPECT_EQ(se->getPlayerVolume(), 1.0f);
 }
 
 }  // namespace

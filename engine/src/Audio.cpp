@@ -18,7 +18,6 @@ namespace {
 constexpr int kSampleRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kChunkBytes = 1024;
-constexpr int kMixChannels = 16;
 
 int mixVolume(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
@@ -44,8 +43,9 @@ bool SoundEffects::openDevice() {
         return false;
     }
     Mix_AllocateChannels(kMixChannels);
-    Mix_Volume(-1, mixVolume(volume_));
     device_ = true;
+    channelGain_.fill(1.0f);
+    applyLevels();
     // Effects preloaded while silent are loaded now.
     for (auto& [file, chunk] : chunks_) {
         if (chunk) continue;
@@ -104,7 +104,8 @@ unsigned SoundEffects::playEffect(const std::string& file, bool loop, float pitc
     }
     int channel = Mix_PlayChannel(-1, asChunk(it->second), loop ? -1 : 0);
     if (channel < 0) return 0;
-    Mix_Volume(channel, mixVolume(volume_ * gain));
+    if (channel < kMixChannels) channelGain_[std::size_t(channel)] = gain;
+    Mix_Volume(channel, heardLevel(volume_, gain));
     float p = std::clamp(pan, -1.0f, 1.0f);
     Uint8 left = Uint8(std::lround(255 * std::min(1.0f, 1.0f - p)));
     Uint8 right = Uint8(std::lround(255 * std::min(1.0f, 1.0f + p)));
@@ -114,7 +115,27 @@ unsigned SoundEffects::playEffect(const std::string& file, bool loop, float pitc
 
 void SoundEffects::setEffectsVolume(float v) {
     volume_ = std::clamp(v, 0.0f, 1.0f);
-    if (device_) Mix_Volume(-1, mixVolume(volume_));
+    applyLevels();
+}
+
+void SoundEffects::setPlayerVolume(float v) {
+    playerVolume_ = std::clamp(v, 0.0f, 1.0f);
+    applyLevels();
+}
+
+void SoundEffects::setMuted(bool muted) {
+    muted_ = muted;
+    applyLevels();
+}
+
+int SoundEffects::heardLevel(float volume, float gain) const {
+    return muted_ ? 0 : mixVolume(volume * gain * playerVolume_);
+}
+
+void SoundEffects::applyLevels() {
+    if (!device_) return;
+    for (int ch = 0; ch < kMixChannels; ++ch)
+        Mix_Volume(ch, heardLevel(volume_, channelGain_[std::size_t(ch)]));
 }
 
 void SoundEffects::reset() {
@@ -123,7 +144,10 @@ void SoundEffects::reset() {
         if (entry.second) Mix_FreeChunk(asChunk(entry.second));
     chunks_.clear();
     volume_ = 1.0f;
-    if (device_) Mix_Volume(-1, MIX_MAX_VOLUME);
+    playerVolume_ = 1.0f;
+    muted_ = false;
+    channelGain_.fill(1.0f);
+    applyLevels();
 }
 
 }  // namespace eng

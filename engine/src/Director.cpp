@@ -7,6 +7,7 @@
 
 #include "engine/Action.h"
 #include "engine/Events.h"
+#include "engine/MenuFocus.h"
 #include "engine/Renderer.h"
 #include "engine/Scheduler.h"
 #include "engine/Texture.h"
@@ -106,6 +107,7 @@ void Director::reset() {
         d->view_ = nullptr;
     }
     AutoreleasePool::drain();
+    MenuFocus::setEnabled(false);
     delete d;
     g_director = nullptr;
 }
@@ -203,6 +205,8 @@ void Director::drawScene(Renderer& r) {
         viewport = view_->getViewportRect();
     }
     r.beginFrame(scale, viewport);
+    // The keys' focus follows dialogs that opened since the last frame.
+    if (MenuFocus::isEnabled()) MenuFocus::refresh();
     if (running_) running_->visit(r, Affine(), true);
     r.endFrame();
 }

@@ -4,6 +4,8 @@
 #include "engine/Director.h"
 #include "engine/Events.h"
 #include "engine/Json.h"
+#include "engine/MenuFocus.h"
+#include "engine/Renderer.h"
 
 namespace eng {
 
@@ -24,6 +26,37 @@ void MenuItem::activate() {
     retain();
     cb(this);
     release();
+}
+
+namespace {
+// The focus highlight: a bright ring with a dark edge, so that it reads on light and dark
+// pictures alike, a little outside the button. Sizes in design points.
+constexpr float kRingGap = 2, kRingWidth = 3, kEdgeWidth = 1.5f;
+const Color3B kRingColor{255, 214, 0};
+const Color3B kEdgeColor{40, 20, 0};
+constexpr unsigned char kEdgeOpacity = 200;
+
+/// Four bars of width `w` around `inner` grown by `grow`, in the item's local points.
+void ring(Renderer& r, const Affine& toWorld, const Rect& inner, float grow, float w,
+          const Color3B& c, unsigned char opacity) {
+    const float x0 = inner.origin.x - grow - w, y0 = inner.origin.y - grow - w;
+    const float x1 = inner.origin.x + inner.size.width + grow, y1 = inner.origin.y + inner.size.height + grow;
+    const float width = x1 + w - x0, height = y1 + w - y0;
+    r.fillRect(toWorld, Rect(x0, y0, width, w), c, opacity);
+    r.fillRect(toWorld, Rect(x0, y1, width, w), c, opacity);
+    r.fillRect(toWorld, Rect(x0, y0 + w, w, height - 2 * w), c, opacity);
+    r.fillRect(toWorld, Rect(x1, y0 + w, w, height - 2 * w), c, opacity);
+}
+}  // namespace
+
+void MenuItem::visit(Renderer& r, const Affine& parent, bool parentVisible) {
+    Node::visit(r, parent, parentVisible);
+    if (!parentVisible || !isVisible() || !MenuFocus::showsHighlight(this)) return;
+    const Affine toWorld = parent.concat(getNodeToParentTransform());
+    const Rect box(0, 0, getContentSize().width, getContentSize().height);
+    ring(r, toWorld, box, kRingGap - kEdgeWidth, kEdgeWidth, kEdgeColor, kEdgeOpacity);
+    ring(r, toWorld, box, kRingGap, kRingWidth, kRingColor, 255);
+    ring(r, toWorld, box, kRingGap + kRingWidth, kEdgeWidth, kEdgeColor, kEdgeOpacity);
 }
 
 void MenuItem::selected() { selected_ = true; }

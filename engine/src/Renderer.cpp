@@ -170,6 +170,29 @@ void Renderer::fillDesignArea(const Color3B& c, unsigned char opacity) {
     SDL_RenderFillRectF(r, &area);
 }
 
+void Renderer::fillRect(const Affine& toWorld, const Rect& local, const Color3B& c,
+                        unsigned char opacity) {
+    SDL_Renderer* r = sdl(backend_);
+    if (!r || opacity == 0) return;
+    const float bottom = viewport_.origin.y + viewport_.size.height;
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    const Vec2 corners[4] = {local.origin, Vec2(local.origin.x + local.size.width, local.origin.y),
+                             Vec2(local.origin.x, local.origin.y + local.size.height),
+                             Vec2(local.origin.x + local.size.width, local.origin.y + local.size.height)};
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = toWorld.apply(corners[i]);
+        const float x = viewport_.origin.x + p.x * scale_, y = bottom - p.y * scale_;
+        if (i == 0 || x < minX) minX = x;
+        if (i == 0 || x > maxX) maxX = x;
+        if (i == 0 || y < minY) minY = y;
+        if (i == 0 || y > maxY) maxY = y;
+    }
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, opacity);
+    SDL_FRect box = {minX, minY, maxX - minX, maxY - minY};
+    SDL_RenderFillRectF(r, &box);
+}
+
 void Renderer::endFrame() {
     // Presenting is the platform's job (a window swaps, memory does nothing); until then the
     // frame can still be read back for a screenshot.

@@ -25,6 +25,16 @@ public:
     /// The item's rectangle in its parent's (the menu's) space.
     Rect rect() const { return getBoundingBox(); }
 
+    /// Keyboard and gamepad focus (see MenuFocus). The item that takes the focus when its
+    /// menus are first reached by the keys (instead of the first item drawn).
+    void setFocusDefault(bool d) { focusDefault_ = d; }
+    bool isFocusDefault() const { return focusDefault_; }
+    /// Internal (MenuFocus): whether this item holds the focus.
+    void setFocused(bool f) { focused_ = f; }
+    bool isFocused() const { return focused_; }
+    /// Draws the item, then the focus highlight over it when it holds the visible focus.
+    void visit(Renderer& r, const Affine& parent, bool parentVisible = true) override;
+
 protected:
     MenuItem();
     bool initWithCallback(MenuCallback cb);
@@ -33,6 +43,8 @@ private:
     MenuCallback callback_;
     bool selected_ = false;
     bool enabled_ = true;
+    bool focusDefault_ = false;
+    bool focused_ = false;
 };
 
 /// A button made of two sprites: the normal image, and the selected one shown while pressed.
@@ -71,6 +83,14 @@ public:
     void alignItemsVerticallyWithPadding(float padding);
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
+    /// Whether the arrow keys can reach this menu's items (true by default; off for buttons
+    /// that have keys of their own, such as a pause button during play).
+    void setFocusable(bool f) { focusable_ = f; }
+    bool isFocusable() const { return focusable_; }
+    /// A dialog's menu: while one is shown, the keys move only between the items of the
+    /// topmost such menu, never to the buttons beneath it.
+    void setModal(bool m) { modal_ = m; }
+    bool isModal() const { return modal_; }
 
 protected:
     Menu() = default;
@@ -80,6 +100,8 @@ private:
     void forgetRemovedSelection();
     MenuItem* selectedItem_ = nullptr;
     bool enabled_ = true;
+    bool focusable_ = true;
+    bool modal_ = false;
 };
 
 }  // namespace eng

@@ -27,6 +27,9 @@ public:
                      const Rect* srcPixels, const Color3B& tint);
     /// Fills the whole design area with a colour at an opacity (used by fades).
     void fillDesignArea(const Color3B& c, unsigned char opacity);
+    /// Fills the screen box of the rectangle `local` (local points mapped by `toWorld` into
+    /// design points) with a colour at an opacity (used by the menu focus highlight).
+    void fillRect(const Affine& toWorld, const Rect& local, const Color3B& c, unsigned char opacity);
     /// Finishes the frame's drawing. Presenting it is the platform's job; until then the frame
     /// can still be read back by `saveScreenshot`.
     void endFrame();
