@@ -30,10 +30,10 @@ ButtonEvent press(Button b, bool down = true, bool alt = false, KeyCode key = Ke
 }
 
 struct MapCase {
-    const char* what;
+    const char* what = "";
     ButtonEvent event;
     ControlContext where;
-    Kind kind;
+    Kind kind = Kind::Consume;
     KeyCode key = KeyCode::KEY_OTHER;  // PassKey
     eng::Vec2 point;                    // Tap
     FocusMove move = FocusMove::Up;     // MoveFocus
@@ -45,27 +45,40 @@ TEST_P(Mapping, EachButtonDoesOneThing) {
     const MapCase& c = GetParam();
     const ControlCommand got = ControlMapping::map(c.event, c.where);
     EXPECT_EQ(int(got.kind), int(c.kind)) << c.what;
-    if (c.kind == Kind::PassKey) EXPECT_EQ(int(got.key), int(c.key)) << c.what;
-    if (c.kind == Kind::Tap) EXPECT_EQ(got.point, c.point) << c.what;
-    if (c.kind == Kind::MoveFocus) EXPECT_EQ(int(got.move), int(c.move)) << c.what;
+    if (c.kind == Kind::PassKey) {
+        EXPECT_EQ(int(got.key), int(c.key)) << c.what;
+    }
+    if (c.kind == Kind::Tap) {
+        EXPECT_EQ(got.point, c.point) << c.what;
+    }
+    if (c.kind == Kind::MoveFocus) {
+        EXPECT_EQ(int(got.move), int(c.move)) << c.what;
+    }
 }
 
 const eng::Vec2 kJump = ControlMapping::jumpPoint();
 const eng::Vec2 kPause = ControlMapping::pausePoint();
 
-MapCase is(const char* what, ButtonEvent e, ControlContext where, Kind k) { return {what, e, where, k}; }
+MapCase is(const char* what, ButtonEvent e, ControlContext where, Kind k) {
+    MapCase c;
+    c.what = what;
+    c.event = e;
+    c.where = where;
+    c.kind = k;
+    return c;
+}
 MapCase taps(const char* what, ButtonEvent e, ControlContext where, eng::Vec2 p) {
-    MapCase c{what, e, where, Kind::Tap};
+    MapCase c = is(what, e, where, Kind::Tap);
     c.point = p;
     return c;
 }
 MapCase passes(const char* what, ButtonEvent e, ControlContext where, KeyCode key) {
-    MapCase c{what, e, where, Kind::PassKey};
+    MapCase c = is(what, e, where, Kind::PassKey);
     c.key = key;
     return c;
 }
 MapCase moves(const char* what, ButtonEvent e, ControlContext where, FocusMove m) {
-    MapCase c{what, e, where, Kind::MoveFocus};
+    MapCase c = is(what, e, where, Kind::MoveFocus);
     c.move = m;
     return c;
 }

@@ -63,7 +63,8 @@ TEST_P(Pacing, GameTimeFollowsWallTime) {
     Sim sim;
     sim.drawCost = GetParam().drawCost;
     const Sim::Result r = sim.run(360);
-    EXPECT_NEAR(r.wall, 6.0, 2 * kStep + GetParam().drawCost) << GetParam().what;
+    // The last step runs up to one turn late and is then drawn: two turns of slack.
+    EXPECT_NEAR(r.wall, 6.0, 2 * (kStep + GetParam().drawCost)) << GetParam().what;
     EXPECT_EQ(r.emptyTurns, 0) << GetParam().what;
     const double perTurn = 360.0 / r.turns;
     EXPECT_GE(perTurn, GetParam().minSteps) << GetParam().what;
