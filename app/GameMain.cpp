@@ -28,9 +28,11 @@ constexpr int kExitUsage = 2;
 constexpr int kExitPlatform = 1;
 constexpr int kFirstRound = 1, kLastRound = 20;
 constexpr int kDesignWidth = 320, kDesignHeight = 568;
-/// The windowed default when twice the design size does not fit the display: 640 pixels high,
-/// which still takes the high-resolution pictures.
+/// The windowed default where the display's size is unknown: 640 pixels high, which still takes
+/// the high-resolution pictures.
 constexpr int kSmallWindowWidth = 360, kSmallWindowHeight = 640;
+/// The share of the usable display height a default window takes.
+constexpr double kWindowShareOfDisplay = 0.9;
 constexpr int kOffscreenWidth = 640, kOffscreenHeight = 1136;
 constexpr int kMaxFrameSide = 16384;
 
@@ -39,13 +41,16 @@ const char kUsage[] =
     "\n"
     "Plays blaze in a window. Options:\n"
     "  --help                 show this text and exit\n"
+    "  --version              print the version and exit\n"
     "  --offscreen            no window and no audio device; frames run as fast as possible\n"
     "                         with a fixed 1/60 s step\n"
+    "  --fullscreen           start in desktop fullscreen (F11 or Alt+Enter toggles it;\n"
+    "                         the choice is remembered)\n"
     "  --frames N             quit after N frames\n"
     "  --window WxH           frame size in pixels (decides the picture folder: 640 or more\n"
-    "                         pixels high takes the high-resolution pictures). Default: a\n"
-    "                         multiple of 320x568 that fits the display, else 360x640;\n"
-    "                         640x1136 offscreen\n"
+    "                         pixels high takes the high-resolution pictures). Default: the\n"
+    "                         size the window had last time, else the largest 320:568\n"
+    "                         window that fits 90% of the display height; 640x1136 offscreen\n"
     "  --data-dir DIR         the writable directory (the saved progress lives there);\n"
     "                         made if missing\n"
     "  --resources DIR        the resource root (default: the source tree's Resources)\n"
@@ -61,10 +66,11 @@ const char kUsage[] =
     "  --store-host HOST      host of the app store (env BLAZE_STORE_HOST)\n"
     "  --developer-id ID      the maker's developer id on the store (env BLAZE_DEVELOPER_ID)\n"
     "\n"
-    "Exit status: 0 when the game ends, 2 for a bad flag or file, 1 if no window can open.\n";
+    "Exit status: 0 when the game ends, 2 for a bad flag or file, 1 if no window can open\n"
+    "(no display, or a video driver that shows nothing).\n";
 
 struct Options {
-    bool offscreen = false;
+    bool offscreen = false, fullscreen = false;
     long frames = -1;
     int width = 0, height = 0;
     std::string dataDir, resources, scriptFile;
@@ -160,9 +166,14 @@ int parseFlags(int argc, char** argv, Options& o) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (arg == "--offscreen" || arg == "--trace" || arg == "--no-browser") {
+        if (arg == "--version") {
+            std::printf("blaze %s\n", BLAZE_VERSION);
+            return 0;
+        }
+        if (arg == "--offscreen" || arg == "--trace" || arg == "--no-browser" || arg == "--fullscreen") {
             if (!noValue()) return usageError(arg + " takes no value");
             if (arg == "--offscreen") o.offscreen = true;
+            if (arg == "--fullscreen") o.fullscreen = true;
             if (arg == "--trace") o.trace = true;
             if (arg == "--no-browser") o.noBrowser = true;
             continue;
@@ -242,7 +253,7 @@ int applyEnvironment(Options& o) {
 }
 
 /// The frame size of a windowed run: the whole display on a phone; on the desktop the largest
-/// multiple of the design size that fits the display, else the small default.
+/// window of the design's shape that fits 90% of the display's height (and its width).
 void pickWindowSize(eng::Host& host, bool fillDisplay, int& w, int& h) {
     w = kSmallWindowWidth;
     h = kSmallWindowHeight;
@@ -253,10 +264,11 @@ void pickWindowSize(eng::Host& host, bool fillDisplay, int& w, int& h) {
         h = dh;
         return;
     }
-    int k = std::min(dw / kDesignWidth, dh / kDesignHeight);
-    if (k >= 2) {
-        w = kDesignWidth * k;
-        h = kDesignHeight * k;
+    h = std::max(1, int(dh * kWindowShareOfDisplay));
+    w = std::max(1, h * kDesignWidth / kDesignHeight);
+    if (w > dw) {
+        w = dw;
+        h = std::max(1, w * kDesignHeight / kDesignWidth);
     }
 }
 
@@ -321,8 +333,11 @@ int gameMain(int argc, char** argv, const GameMainSetup& setup) {
         pickWindowSize(host, setup.windowFillsDisplay, w, h);
     }
     host.setFrameSize(w, h);
+    if (!o.offscreen && setup.prepareWindow) setup.prepareWindow(host, o.width > 0, o.fullscreen);
     if (!host.openView()) {
-        std::fprintf(stderr, "blaze: cannot open a %dx%d window (try --offscreen)\n", w, h);
+        const std::string why = host.viewError();
+        std::fprintf(stderr, "blaze: %s (use --offscreen to run without one)\n",
+                     why.empty() ? "cannot open a window" : why.c_str());
         host.shutdown();
         return kExitPlatform;
     }
@@ -342,6 +357,7 @@ int gameMain(int argc, char** argv, const GameMainSetup& setup) {
     host.launch(*app);
     if (o.round > 0) eng::Director::getInstance()->runWithScene(GameLayer::scene(o.round));
     rc = host.run(o.frames, script);
+    if (!o.offscreen && setup.finishWindow) setup.finishWindow(host);
     host.shutdown();
     delete app;
     return rc;

@@ -4,6 +4,10 @@
 #pragma once
 #include <string>
 
+namespace eng {
+class Host;
+}
+
 /// What the program that starts the game decides for its platform.
 struct GameMainSetup {
     /// Resource root when --resources is not given.
@@ -21,6 +25,11 @@ struct GameMainSetup {
     bool windowFillsDisplay = false;
     /// Picture for the window icon ("" = none); a relative name is found like any resource.
     std::string windowIcon;
+    /// Windowed runs only: called once the default frame size is set and before the view
+    /// opens (`sizeGiven`: --window gave it; `fullscreen`: --fullscreen), and again after the
+    /// last frame. The desktop's controls and settings come in here.
+    void (*prepareWindow)(eng::Host& host, bool sizeGiven, bool fullscreen) = nullptr;
+    void (*finishWindow)(eng::Host& host) = nullptr;
 };
 
 /// The whole program: flags, checks, host set-up, launch, --round, run and shutdown.

@@ -1,15 +1,38 @@
 // blaze: the desktop program. The shared start-up does the work; the desktop gives it the
-// source tree's resources and the desktop activity (browser, clipboard, window title).
+// source tree's resources, the desktop activity (browser, clipboard, window title) and its
+// controls and settings (keys, gamepad, fullscreen, sound).
+#include <memory>
+
 #include "DesktopActivity.h"
+#include "DesktopControls.h"
 #include "GameMain.h"
+#include "engine/FileUtils.h"
 
 #ifndef BLAZE_DEFAULT_RESOURCES
 #define BLAZE_DEFAULT_RESOURCES "Resources"
 #endif
 
+namespace {
+
+std::unique_ptr<DesktopControls> g_controls;
+
+void prepareWindow(eng::Host& host, bool sizeGiven, bool fullscreen) {
+    g_controls = std::make_unique<DesktopControls>(host, eng::FileUtils::getInstance()->getWritablePath());
+    g_controls->prepare(sizeGiven, fullscreen);
+}
+
+void finishWindow(eng::Host&) {
+    if (g_controls) g_controls->finish();
+    g_controls.reset();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     GameMainSetup setup;
     setup.defaultResourceRoot = BLAZE_DEFAULT_RESOURCES;
     setup.installActivity = installDesktopActivity;
+    setup.prepareWindow = prepareWindow;
+    setup.finishWindow = finishWindow;
     return gameMain(argc, argv, setup);
 }

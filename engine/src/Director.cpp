@@ -37,13 +37,15 @@ void GLView::setDesignResolutionSize(float w, float h, ResolutionPolicy) {
 
 float GLView::getScale() const {
     if (design_.width <= 0 || design_.height <= 0) return 1.0f;
-    return std::min(frame_.width / design_.width, frame_.height / design_.height);
+    const Size out = getOutputSize();
+    return std::min(out.width / design_.width, out.height / design_.height);
 }
 
 Rect GLView::getViewportRect() const {
     const float s = getScale();
     const float w = design_.width * s, h = design_.height * s;
-    return Rect((frame_.width - w) / 2, (frame_.height - h) / 2, w, h);
+    const Size out = getOutputSize();
+    return Rect((out.width - w) / 2, (out.height - h) / 2, w, h);
 }
 
 Vec2 GLView::convertToDesign(float px, float py) const {

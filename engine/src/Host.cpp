@@ -13,6 +13,7 @@
 #include "engine/Director.h"
 #include "engine/Events.h"
 #include "engine/FileUtils.h"
+#include "engine/FixedStepLoop.h"
 #include "engine/Http.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
@@ -142,6 +143,7 @@ struct Host::Pending {
     std::vector<Vec2> taps;
     std::vector<int> keysReleased;
     std::vector<int> keysPressed;
+    ControlHandler* controls = nullptr;
     bool quit = false;
     bool windowClosed = false;
     bool background = false;
@@ -165,6 +167,7 @@ bool Host::init(const HostConfig& cfg) {
         Trace::get().setSink([](const std::string& line) {
             std::fwrite(line.data(), 1, line.size(), stdout);
             std::fputc('\n', stdout);
+            std::fflush(stdout);  // a reader on a pipe sees each event when it happens
         });
     }
     FileUtils* fu = FileUtils::getInstance();
@@ -228,6 +231,22 @@ bool Host::setClipboardText(const std::string& text, std::string& error) {
     return pending_->platform->setClipboardText(text, error);
 }
 
+std::string Host::viewError() const { return pending_ ? pending_->platform->viewError() : ""; }
+
+void Host::setFullscreen(bool on) {
+    if (!pending_) init(cfg_);
+    pending_->platform->setFullscreen(on);
+}
+
+bool Host::isFullscreen() const { return pending_ && pending_->platform->isFullscreen(); }
+
+bool Host::windowSize(int& w, int& h) const { return pending_ && pending_->platform->windowSize(w, h); }
+
+void Host::setControls(ControlHandler* controls) {
+    if (!pending_) init(cfg_);
+    pending_->controls = controls;
+}
+
 void Host::launch(Application& app) {
     if (!pending_) init(cfg_);
     app_ = &app;
@@ -245,6 +264,11 @@ void Host::tap(const Vec2& designPoint) {
 void Host::key(int keyCode) {
     if (!pending_) init(cfg_);
     pending_->keysReleased.push_back(keyCode);
+}
+
+void Host::keyDown(int keyCode) {
+    if (!pending_) init(cfg_);
+    pending_->keysPressed.push_back(keyCode);
 }
 
 void Host::enterBackground() {
@@ -332,6 +356,18 @@ void Host::stepFrame() {
             case T::Foreground: enterForeground(); break;
             case T::KeyDown: p.keysPressed.push_back(e.key); break;
             case T::KeyUp: p.keysReleased.push_back(e.key); break;
+            case T::Button:
+                if (p.controls)
+                    p.controls->button(e.button);
+                else
+                    (e.button.down ? p.keysPressed : p.keysReleased).push_back(int(e.button.key));
+                break;
+            case T::FocusLost:
+                if (p.controls) p.controls->focusLost();
+                break;
+            case T::Resized:
+                if (GLView* view = director->getOpenGLView()) view->setOutputSize(float(e.width), float(e.height));
+                break;
             case T::Press: {
                 GLView* view = director->getOpenGLView();
                 if (!view) break;
@@ -366,7 +402,7 @@ void Host::stepFrame() {
             dispatcher->dispatchKeyReleased(KeyCode(k));
         }
         HttpClient::getInstance()->dispatchResponses();
-        const bool draw = renderer_ && (cfg_.draw || p.platform->showsFrames());
+        const bool draw = renderer_ && !skipDraw_ && (cfg_.draw || p.platform->showsFrames());
         director->mainLoop(draw ? renderer_.get() : nullptr);
         if (draw) p.platform->present();
     }
@@ -381,22 +417,22 @@ int Host::run(long maxFrames, const std::vector<ScriptCommand>& script) {
     pending_->quit = false;
     Director* director = Director::getInstance();
     platform::Platform& plat = *pending_->platform;
-    // Windowed frames are paced to the animation interval; the simulation step stays fixed.
-    constexpr double kMaxLagSeconds = 0.25;
-    double deadline = plat.now();
-    for (long ran = 0; maxFrames < 0 || ran < maxFrames; ++ran) {
-        stepFrame();
-        if (pending_->quit || pending_->windowClosed || director->isEnding()) break;
-        if (plat.pacesFrames()) {
-            double interval = director->getAnimationInterval();
-            if (interval <= 0) interval = kFrameSeconds;
-            deadline += interval;
-            const double now = plat.now();
-            if (deadline > now)
-                plat.delay(deadline - now);
-            else if (now - deadline > kMaxLagSeconds)
-                deadline = now;
+    // Windowed runs step with the wall clock; unpaced ones run one step per turn.
+    constexpr double kMaxCatchUpSeconds = 0.25;
+    const double interval = director->getAnimationInterval() > 0 ? director->getAnimationInterval() : kFrameSeconds;
+    FixedStepLoop clock(interval, kMaxCatchUpSeconds);
+    clock.start(plat.now());
+    bool stop = false;
+    for (long ran = 0; !stop && (maxFrames < 0 || ran < maxFrames);) {
+        const int steps = plat.pacesFrames() ? clock.stepsDue(plat.now()) : 1;
+        for (int i = 0; i < steps && (maxFrames < 0 || ran < maxFrames); ++i, ++ran) {
+            skipDraw_ = i + 1 < steps;  // only the last of the due steps is drawn
+            stepFrame();
+            stop = pending_->quit || pending_->windowClosed || director->isEnding();
+            if (stop) break;
         }
+        skipDraw_ = false;
+        if (!stop && plat.pacesFrames()) plat.delay(clock.waitSeconds(plat.now()));
     }
     Trace::get().setFrame(frame_);
     Trace::get().exit();

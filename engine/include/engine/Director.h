@@ -37,14 +37,19 @@ public:
     Size getDesignResolutionSize() const { return design_; }
     Size getFrameSize() const { return frame_; }
     void setFrameSize(float w, float h) { frame_ = Size(w, h); }
+    /// The size the picture is drawn at now, in pixels: the frame size until a window is
+    /// resized or its drawing size differs (high DPI). The frame size stays what the game
+    /// chose its pictures by at launch; the letterbox and touches follow the output.
+    void setOutputSize(float w, float h) { output_ = Size(w, h); }
+    Size getOutputSize() const { return output_.width > 0 && output_.height > 0 ? output_ : frame_; }
     /// Pixels per design point under the policy.
     float getScale() const;
-    /// The design area's rectangle in frame pixels (x from the left, y from the top).
+    /// The design area's rectangle in output pixels (x from the left, y from the top).
     Rect getViewportRect() const;
     /// The visible area in design points (the whole design area under show-all).
     Size getVisibleSize() const { return design_; }
     Vec2 getVisibleOrigin() const { return Vec2(); }
-    /// Window pixel (origin top left) to design point (origin bottom left).
+    /// Output pixel (origin top left) to design point (origin bottom left).
     Vec2 convertToDesign(float px, float py) const;
     const std::string& getName() const { return name_; }
 
@@ -52,6 +57,7 @@ private:
     GLView() = default;
     std::string name_;
     Size frame_{640, 1136};
+    Size output_{0, 0};
     Size design_{320, 568};
 };
 

@@ -6,12 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "engine/ButtonEvent.h"
 #include "engine/Types.h"
 
 namespace eng {
 
 class Application;
 class Renderer;
+
+/// What a windowed run hands its keys, gamepad buttons and focus loss to (the desktop's
+/// controls). Called inside a frame, before that frame's taps and keys reach the game, so
+/// what it injects (Host::tap, Host::keyDown, Host::key) is delivered in the same frame.
+class ControlHandler {
+public:
+    virtual ~ControlHandler() = default;
+    virtual void button(const ButtonEvent& e) = 0;
+    /// The window lost the keyboard focus (another window took it).
+    virtual void focusLost() = 0;
+};
 
 struct HostConfig {
     /// Chooses the platform once, at init: no window and no audio device, frames run as fast
@@ -67,18 +79,32 @@ public:
     bool setWindowIcon(const std::string& picturePath);
     /// Puts text on the system clipboard; false (and why in `error`) where it cannot.
     bool setClipboardText(const std::string& text, std::string& error);
+    /// Why the view could not open, in a few words ("" if it did).
+    std::string viewError() const;
+    /// Desktop fullscreen (asked for before the view opens, it opens in it); nothing offscreen.
+    void setFullscreen(bool on);
+    bool isFullscreen() const;
+    /// The window's size outside fullscreen, in window units; false offscreen.
+    bool windowSize(int& w, int& h) const;
+    /// Hands keys and gamepad buttons to `controls` instead of passing keys straight to the
+    /// game (null: straight to the game). Not owned.
+    void setControls(ControlHandler* controls);
 
     /// One host tick: the script's commands for this frame, platform events, touches and keys,
     /// HTTP responses, then Director::mainLoop (unless the frame loop is stopped), then the
     /// frame counter advances.
     void stepFrame();
     /// Runs until the director ends, the window closes, `maxFrames` (if >= 0) have run or the
-    /// script quits. Windowed runs are paced to the animation interval. Returns the exit code.
+    /// script quits. Windowed runs take one step per animation interval of wall time, however
+    /// long drawing takes: late steps are run (undrawn but the last) before the next draw, at
+    /// most a quarter second of them. Returns the exit code.
     int run(long maxFrames, const std::vector<ScriptCommand>& script);
 
     // Input injection, in design points; delivered in the next stepFrame.
     void tap(const Vec2& designPoint);
     void key(int keyCode);
+    /// A key pressed (the game's onKeyPressed); `key` is the release.
+    void keyDown(int keyCode);
     void enterBackground();
     void enterForeground();
 
@@ -99,6 +125,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     Application* app_ = nullptr;
     unsigned long frame_ = 0;
+    bool skipDraw_ = false;  // a catch-up step of a paced run: not drawn
     struct Pending;
     std::shared_ptr<Pending> pending_;
 };

@@ -6,17 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "engine/ButtonEvent.h"
+
 namespace eng {
 namespace platform {
 
 /// Something the platform reports between frames.
 struct PlatformEvent {
-    enum class Type { Press, KeyDown, KeyUp, Quit, Background, Foreground };
+    enum class Type { Press, KeyDown, KeyUp, Button, Quit, Background, Foreground, FocusLost, Resized };
     Type type = Type::Quit;
-    /// Press: window pixel, origin top left.
+    /// Press: drawing pixel, origin top left.
     float x = 0, y = 0;
     /// KeyDown / KeyUp: the engine's key code.
     int key = 0;
+    /// Button: a key or gamepad button for the desktop's controls.
+    ButtonEvent button;
+    /// Resized: the drawing size in pixels.
+    int width = 0, height = 0;
 };
 
 class Platform {
@@ -35,6 +41,13 @@ public:
     virtual bool setIcon(const std::string& picturePath) = 0;
     /// Puts text on the system clipboard; false (and why in `error`) where it cannot.
     virtual bool setClipboardText(const std::string& text, std::string& error) = 0;
+    /// Why the view could not open ("" when it did or was not tried).
+    virtual std::string viewError() const { return ""; }
+    /// Desktop fullscreen: asked for before the view opens, it opens in it.
+    virtual void setFullscreen(bool) {}
+    virtual bool isFullscreen() const { return false; }
+    /// The window's size in window units, outside fullscreen; false where there is none.
+    virtual bool windowSize(int&, int&) const { return false; }
 
     /// True where frames follow the wall clock (a window); false where they run back to back
     /// and must give the same result every time (memory only).
@@ -54,7 +67,8 @@ public:
     virtual void delay(double seconds) = 0;
 };
 
-/// A window with an accelerated renderer (vsync off: the host paces frames). Needs SDL video.
+/// A resizable window with an accelerated renderer (vsync where offered; the host paces
+/// frames too). Needs SDL video.
 std::unique_ptr<Platform> makeWindowed();
 /// A software renderer drawing into a surface in memory; no display, no SDL_Init.
 std::unique_ptr<Platform> makeOffscreen();

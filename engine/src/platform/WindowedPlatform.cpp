@@ -1,7 +1,11 @@
-// The windowed backend: an SDL window with an accelerated renderer (vsync off), mouse presses,
-// keys, window close and minimise/restore as platform events, and the wall clock.
+// The windowed backend: a resizable SDL window with an accelerated renderer (vsync where the
+// display offers it), mouse presses, keys and gamepad buttons, window close, focus, size and
+// minimise/restore as platform events, and the wall clock.
 #include <SDL.h>
 #include <SDL_image.h>
+
+#include <cstring>
+#include <map>
 
 #include "engine/Events.h"
 #include "engine/Log.h"
@@ -23,18 +27,92 @@ int engineKeyCode(SDL_Keycode k) {
     }
 }
 
+Button buttonOfKey(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_SPACE: return Button::Space;
+        case SDLK_UP: return Button::Up;
+        case SDLK_DOWN: return Button::Down;
+        case SDLK_LEFT: return Button::Left;
+        case SDLK_RIGHT: return Button::Right;
+        case SDLK_w: return Button::W;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return Button::Enter;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return Button::Escape;
+        case SDLK_p: return Button::P;
+        case SDLK_m: return Button::M;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS: return Button::Minus;
+        case SDLK_PLUS:
+        case SDLK_EQUALS:  // + shares its key with = on most layouts
+        case SDLK_KP_PLUS: return Button::Plus;
+        case SDLK_F11: return Button::F11;
+        default: return Button::Other;
+    }
+}
+
+Button buttonOfPad(Uint8 b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A: return Button::PadA;
+        case SDL_CONTROLLER_BUTTON_B: return Button::PadB;
+        case SDL_CONTROLLER_BUTTON_START: return Button::PadStart;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return Button::PadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Button::PadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return Button::PadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Button::PadRight;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return Button::PadLeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return Button::PadRightShoulder;
+        default: return Button::Other;
+    }
+}
+
+/// Video drivers that open "windows" nobody can see.
+bool showsNothing(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 class WindowedPlatform : public Platform {
 public:
     WindowedPlatform() {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-            log(LOG_ERROR, "host", "cannot start SDL video: %s", SDL_GetError());
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            error_ = std::string("no display to open a window on (") + SDL_GetError() + ")";
+            return;
+        }
+        videoUp_ = true;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (showsNothing(driver))
+            error_ = std::string("no display: the video driver '") + driver + "' shows nothing";
+        // Gamepads are a nicety: without the subsystem the keyboard and mouse still work.
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+            padsUp_ = true;
         else
-            videoUp_ = true;
+            log(LOG_WARN, "host", "no gamepad support: %s", SDL_GetError());
     }
     ~WindowedPlatform() override {
+        for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
+        if (padsUp_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    std::string viewError() const override { return error_; }
+
+    void setFullscreen(bool on) override {
+        fullscreen_ = on;
+        if (!window_) return;
+        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            log(LOG_WARN, "host", "cannot change fullscreen: %s", SDL_GetError());
+            fullscreen_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        }
+    }
+    bool isFullscreen() const override { return fullscreen_; }
+
+    bool windowSize(int& w, int& h) const override {
+        if (!window_) return false;
+        w = windowedW_;
+        h = windowedH_;
+        return true;
     }
 
     bool displayBounds(int& w, int& h) override {
@@ -48,20 +126,28 @@ public:
 
     void* openView(const std::string& title, int w, int h) override {
         if (renderer_) return renderer_;
-        if (!videoUp_) return nullptr;
+        if (!videoUp_ || !error_.empty()) return nullptr;
+        Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   w, h, SDL_WINDOW_SHOWN);
+                                   w, h, flags);
         if (!window_) {
-            log(LOG_ERROR, "host", "cannot open a %dx%d window: %s", w, h, SDL_GetError());
+            error_ = "cannot open a " + std::to_string(w) + "x" + std::to_string(h) + " window (" +
+                     SDL_GetError() + ")";
             return nullptr;
         }
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        windowedW_ = w;
+        windowedH_ = h;
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) {
-            log(LOG_ERROR, "host", "cannot make a renderer: %s", SDL_GetError());
+            error_ = std::string("cannot make a renderer (") + SDL_GetError() + ")";
             SDL_DestroyWindow(window_);
             window_ = nullptr;
+            return nullptr;
         }
+        reportSize_ = true;  // the drawing size may differ from the window's (high DPI)
         return renderer_;
     }
 
@@ -107,21 +193,52 @@ public:
                     pe.type = PlatformEvent::Type::Quit;
                     out.push_back(pe);
                     break;
-                case SDL_MOUSEBUTTONDOWN:
+                case SDL_MOUSEBUTTONDOWN: {
                     if (e.button.button != SDL_BUTTON_LEFT) break;
+                    // Mouse positions are in window units; drawing is in pixels (high DPI).
+                    int ww = 0, wh = 0, dw = 0, dh = 0;
+                    SDL_GetWindowSize(window_, &ww, &wh);
+                    SDL_GetRendererOutputSize(renderer_, &dw, &dh);
                     pe.type = PlatformEvent::Type::Press;
-                    pe.x = float(e.button.x);
-                    pe.y = float(e.button.y);
+                    pe.x = ww > 0 ? float(e.button.x) * float(dw) / float(ww) : float(e.button.x);
+                    pe.y = wh > 0 ? float(e.button.y) * float(dh) / float(wh) : float(e.button.y);
                     out.push_back(pe);
                     break;
+                }
                 case SDL_KEYDOWN:
                 case SDL_KEYUP:
                     if (e.key.repeat) break;
-                    pe.type = e.type == SDL_KEYDOWN ? PlatformEvent::Type::KeyDown
-                                                    : PlatformEvent::Type::KeyUp;
-                    pe.key = engineKeyCode(e.key.keysym.sym);
+                    pe.type = PlatformEvent::Type::Button;
+                    pe.button.button = buttonOfKey(e.key.keysym.sym);
+                    pe.button.down = e.type == SDL_KEYDOWN;
+                    pe.button.alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+                    pe.button.key = KeyCode(engineKeyCode(e.key.keysym.sym));
                     out.push_back(pe);
                     break;
+                case SDL_CONTROLLERBUTTONDOWN:
+                case SDL_CONTROLLERBUTTONUP:
+                    pe.type = PlatformEvent::Type::Button;
+                    pe.button.button = buttonOfPad(e.cbutton.button);
+                    pe.button.down = e.type == SDL_CONTROLLERBUTTONDOWN;
+                    out.push_back(pe);
+                    break;
+                case SDL_CONTROLLERDEVICEADDED:
+                    if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+                        if (pads_.count(id)) SDL_GameControllerClose(pads_[id]);
+                        pads_[id] = pad;
+                        log(LOG_INFO, "host", "gamepad connected: %s", SDL_GameControllerName(pad));
+                    }
+                    break;
+                case SDL_CONTROLLERDEVICEREMOVED: {
+                    auto it = pads_.find(e.cdevice.which);
+                    if (it != pads_.end()) {
+                        SDL_GameControllerClose(it->second);
+                        pads_.erase(it);
+                        log(LOG_INFO, "host", "gamepad disconnected");
+                    }
+                    break;
+                }
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                         pe.type = PlatformEvent::Type::Background;
@@ -129,6 +246,18 @@ public:
                     } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
                         pe.type = PlatformEvent::Type::Foreground;
                         out.push_back(pe);
+                    } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                        pe.type = PlatformEvent::Type::FocusLost;
+                        out.push_back(pe);
+                    } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                        // The size outside fullscreen is what is remembered.
+                        const Uint32 f = SDL_GetWindowFlags(window_);
+                        if (!(f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)) &&
+                            e.window.data1 > 0 && e.window.data2 > 0) {
+                            windowedW_ = e.window.data1;
+                            windowedH_ = e.window.data2;
+                        }
+                        reportSize_ = true;
                     }
                     break;
                 case SDL_APP_WILLENTERBACKGROUND:
@@ -142,6 +271,13 @@ public:
                 default: break;
             }
         }
+        if (reportSize_ && renderer_) {
+            reportSize_ = false;
+            PlatformEvent pe;
+            pe.type = PlatformEvent::Type::Resized;
+            SDL_GetRendererOutputSize(renderer_, &pe.width, &pe.height);
+            if (pe.width > 0 && pe.height > 0) out.push_back(pe);
+        }
     }
 
     void present() override {
@@ -153,16 +289,17 @@ public:
     }
 
     void delay(double seconds) override {
+        // A sleep only, never a spin: the host's fixed-step loop absorbs a late wake-up.
         if (seconds <= 0) return;
-        // Sleep most of the wait, then spin the last millisecond for an even frame rhythm.
-        const double end = now() + seconds;
-        if (seconds > 0.002) SDL_Delay(Uint32((seconds - 0.001) * 1000));
-        while (now() < end) {
-        }
+        SDL_Delay(Uint32(seconds * 1000.0 + 0.5));
     }
 
 private:
-    bool videoUp_ = false;
+    std::string error_;
+    bool videoUp_ = false, padsUp_ = false;
+    bool fullscreen_ = false, reportSize_ = false;
+    int windowedW_ = 0, windowedH_ = 0;
+    std::map<SDL_JoystickID, SDL_GameController*> pads_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
 };

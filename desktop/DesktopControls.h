@@ -1,0 +1,37 @@
+// The desktop's controls at work: keys and gamepad buttons from the window become taps, menu
+// focus moves and presses, Back keys and sound and window settings; the settings are kept in
+// settings.ini as soon as they change.
+#pragma once
+#include <string>
+
+#include "ControlMapping.h"
+#include "DesktopSettings.h"
+#include "engine/Host.h"
+
+class DesktopControls : public eng::ControlHandler {
+public:
+    /// Settings are read from and written to `dataDir` (ending in a separator).
+    DesktopControls(eng::Host& host, const std::string& dataDir);
+
+    /// Before the view opens: the window's size (the remembered one unless `sizeGiven`, kept
+    /// within the display) and fullscreen (`fullscreenFlag` or the remembered choice), the
+    /// sound settings, menu focus, and the host's keys handed to these controls.
+    void prepare(bool sizeGiven, bool fullscreenFlag);
+    /// After the last frame: remembers the window's size and hands the keys back.
+    void finish();
+
+    void button(const eng::ButtonEvent& e) override;
+    void focusLost() override;
+
+    const DesktopSettings& settings() const { return settings_; }
+    /// Where the player is now (in a round, paused).
+    static ControlContext where();
+
+private:
+    void applySound();
+    void save();
+
+    eng::Host& host_;
+    std::string dir_;
+    DesktopSettings settings_;
+};
