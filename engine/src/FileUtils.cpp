@@ -7,6 +7,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/Log.h"
 
 namespace eng {
 
@@ -22,30 +26,52 @@ std::string withSlash(const std::string& dir) {
 // A file, or on the phone an asset inside the APK.
 bool isRegularFile(const std::string& path) { return sdlfile::exists(path); }
 
-// mkdir -p; true if the directory exists afterwards.
+// The directory against the current one when it is relative, ending in a separator. Kept as
+// given (no ".." folding), so the system resolves symbolic links as it would have.
+std::string absoluteDir(const std::string& dir) {
+    if (isAbsolute(dir)) return withSlash(dir);
+    std::error_code ec;
+    std::filesystem::path cwd = std::filesystem::current_path(ec);
+    if (ec) return withSlash(dir);
+    return withSlash((cwd / dir).string());
+}
+
+const char* const kDefaultRoot = "Resources/";
+
+// mkdir -p; true if the directory exists afterwards, else logged with the reason.
 bool makeDirs(const std::string& dir) {
     if (dir.empty()) return false;
+    int why = 0;
     std::string path;
     for (std::size_t i = 0; i <= dir.size(); ++i) {
         if (i == dir.size() || dir[i] == '/') {
             if (!path.empty() && path != "/") {
-                if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
+                if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
+                    why = errno;
+                    break;
+                }
             }
         }
         if (i < dir.size()) path += dir[i];
     }
     struct stat st;
-    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string defaultWritableDir() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg) return withSlash(xdg) + "blaze/";
-    const char* home = std::getenv("HOME");
-    return withSlash(home && *home ? home : ".") + ".local/share/blaze/";
+    if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    if (!why) why = ENOTDIR;
+    log(LOG_ERROR, "engine", "cannot make the writable directory '%s': %s", dir.c_str(),
+        std::strerror(why));
+    return false;
 }
 
 }  // namespace
+
+FileUtils::FileUtils() : root_(kDefaultRoot) {}
+
+std::string FileUtils::defaultWritablePath() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg) return absoluteDir(xdg) + "blaze/";
+    const char* home = std::getenv("HOME");
+    return absoluteDir(home && *home ? home : ".") + ".local/share/blaze/";
+}
 
 FileUtils* FileUtils::getInstance() {
     static FileUtils instance;
@@ -79,8 +105,13 @@ std::string FileUtils::getStringFromFile(const std::string& name) const {
 
 std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& name) const {
     std::string path = fullPathForFilename(name);
+    if (path.empty()) return {};
+    return readFile(path);
+}
+
+std::vector<unsigned char> FileUtils::readFile(const std::string& path) {
     std::vector<unsigned char> bytes;
-    if (!path.empty()) sdlfile::readAll(path, bytes);
+    sdlfile::readAll(path, bytes);
     return bytes;
 }
 
@@ -88,19 +119,19 @@ std::string FileUtils::getWritablePath() const {
     if (writable_.empty()) {
         // Decided on first use so that the environment of the run counts, then kept.
         auto* self = const_cast<FileUtils*>(this);
-        self->writable_ = defaultWritableDir();
+        self->writable_ = defaultWritablePath();
         makeDirs(self->writable_);
     }
     return writable_;
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {
-    writable_ = withSlash(dir);
+    writable_ = dir.empty() ? std::string() : absoluteDir(dir);
     if (!writable_.empty()) makeDirs(writable_);
 }
 
 void FileUtils::reset() {
-    root_ = "Resources/";
+    root_ = kDefaultRoot;
     writable_.clear();
     searchPaths_.clear();
     resOrder_.clear();

@@ -93,8 +93,10 @@ Texture2D* TextureCache::addImage(const std::string& file) {
         log(LOG_ERROR, "engine", "picture not found: %s", file.c_str());
         return nullptr;
     }
+    // `path` is the resolved file: read it as it is, never look it up a second time.
+    const std::vector<unsigned char> bytes = FileUtils::readFile(path);
     Image image;
-    if (!image.initWithImageFile(path)) {
+    if (!image.initWithImageData(bytes.data(), bytes.size())) {
         log(LOG_ERROR, "engine", "picture cannot be decoded: %s", file.c_str());
         return nullptr;
     }

@@ -8,7 +8,9 @@ namespace eng {
 /// Finds resources by name. A bare name is looked up, for each search path in order, first
 /// under each resolution folder inside it and then directly in it; after the search paths the
 /// resource root itself is searched. Search paths are relative to the resource root unless
-/// absolute.
+/// absolute. A relative root is relative to the current directory. A path handed out is a
+/// resolved one: read it with readFile, never look it up a second time (that would put the
+/// root in front of it again).
 class FileUtils {
 public:
     static FileUtils* getInstance();
@@ -28,17 +30,23 @@ public:
     std::string getStringFromFile(const std::string& name) const;
     /// The whole file as bytes; empty if it cannot be read.
     std::vector<unsigned char> getDataFromFile(const std::string& name) const;
+    /// The bytes of the file at `path` exactly as given (already resolved; no look-up).
+    static std::vector<unsigned char> readFile(const std::string& path);
 
-    /// The app's writable directory, always ending in a path separator.
+    /// The app's writable directory, always ending in a path separator. Made on first use
+    /// if missing; a directory that cannot be made is logged with the reason.
     std::string getWritablePath() const;
     void setWritablePath(const std::string& dir);
+    /// Where the writable directory is when none is set: "$XDG_DATA_HOME/blaze/", else
+    /// "$HOME/.local/share/blaze/" (absolute, ending in a separator; not made here).
+    static std::string defaultWritablePath();
 
     /// Back to no search paths and the default root and writable directory.
     void reset();
 
 private:
-    FileUtils() = default;
-    std::string root_ = "Resources/";
+    FileUtils();
+    std::string root_;  // relative stays relative: on the phone that names the APK's assets
     std::string writable_;
     std::vector<std::string> searchPaths_, resOrder_;
 };
