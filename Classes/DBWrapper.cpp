@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/FileUtils.h"
@@ -18,6 +19,11 @@ const char* const kTableScript = "res/createTable.sql";
 constexpr int kRowId = 1;
 constexpr int kInitialNo = 1;
 constexpr int kInitialVisitCnt = 0;
+
+// How long a connection waits for another program's lock (the sqlite3 client reading the file,
+// a backup) before it gives up. Long enough for any short read, short enough that the game does
+// not seem to hang.
+constexpr int kBusyTimeoutMs = 3000;
 
 // SQLite's own message for a failed exec, or the result code's text when it gave none (for
 // example when the handle is missing).
@@ -37,13 +43,19 @@ std::string DBWrapper::dbPath() { return FileUtils::getInstance()->getWritablePa
 
 sqlite3* DBWrapper::openDB() {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open(dbPath().c_str(), &db);
+    const std::string path = dbPath();
+    int rc = sqlite3_open(path.c_str(), &db);
     if (rc != SQLITE_OK) {
-        log(LOG_ERROR, kTag, "DB OPEN 失敗");
+        // The file and why: SQLite's message, and the system's reason when it has one.
+        std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        const int sysErr = db ? sqlite3_system_errno(db) : 0;
+        if (sysErr != 0) why += std::string(" (") + std::strerror(sysErr) + ")";
+        log(LOG_ERROR, kTag, "DB OPEN 失敗 : %s : %s", path.c_str(), why.c_str());
         // SQLite hands back a handle even when opening fails; it must still be closed.
         sqlite3_close(db);
         return nullptr;
     }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     return db;
 }
 

@@ -30,11 +30,9 @@ const Vec2 kNumberPos(29, 30);  // in the button's own space
 constexpr float kNumberScale = 0.75f;
 
 const Vec2 kBackMenuPos(160, 40);
-
-// Rounds 1 to `no` are open; 21 means all twenty have been cleared. Round 1 is always open,
-// so a record that could not be read still leaves the game playable.
-constexpr int kMinNo = 1, kMaxNo = SelectLayer::kRounds + 1;
 }  // namespace
+
+static_assert(UserTable::kMaxNo == SelectLayer::kRounds + 1, "no 21 opens every round");
 
 Scene* SelectLayer::scene() {
     Scene* s = Scene::create();
@@ -67,9 +65,10 @@ bool SelectLayer::init() {
         addChild(back);
     }
 
+    // Round 1 is always open, so a record that could not be read still leaves the game playable.
     int no = 0;
     if (UserTable* user = UserTable::create()) no = user->getNo();
-    no = std::clamp(no, kMinNo, kMaxNo);
+    no = UserTable::clampNo(no);
 
     for (int i = 0; i < kRounds; ++i) {
         const int round = i + 1;

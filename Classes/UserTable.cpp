@@ -2,8 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <climits>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "DBWrapper.h"
 #include "engine/Log.h"
@@ -13,6 +16,21 @@ using namespace eng;
 namespace {
 const char* const kTag = "UserTable";
 constexpr int kRowId = 1;
+
+// "column = the larger of the stored value and `value`". The stored value is taken as SQLite's
+// own integer reading of it (NULL, text that is no number and blobs count as 0), the same
+// reading the select makes, so a damaged value is replaced and a higher one is kept.
+std::string raiseTo(const char* column, int value) {
+    return std::string(column) + " = max(ifnull(cast(" + column + " as integer), 0), " +
+           std::to_string(value) + ")";
+}
+
+std::function<void()>& beforeSaveHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+int clampCount(sqlite3_int64 v) { return static_cast<int>(std::clamp<sqlite3_int64>(v, 0, INT_MAX)); }
 }  // namespace
 
 UserTable::UserTable() { select(); }
@@ -28,6 +46,10 @@ UserTable* UserTable::create() {
     return t;
 }
 
+int UserTable::clampNo(long long v) { return static_cast<int>(std::clamp<long long>(v, kMinNo, kMaxNo)); }
+
+void UserTable::setBeforeSaveHook(std::function<void()> hook) { beforeSaveHook() = std::move(hook); }
+
 void UserTable::select() {
     DBWrapper* dbw = DBWrapper::getInstance();
     sqlite3* db = dbw->openDB();
@@ -38,8 +60,8 @@ void UserTable::select() {
         log(LOG_ERROR, kTag, "Select UserTable error.");
     } else {
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            no = sqlite3_column_int(stmt, 0);
-            visit_cnt = sqlite3_column_int(stmt, 1);
+            no = clampNo(sqlite3_column_int64(stmt, 0));
+            visit_cnt = clampCount(sqlite3_column_int64(stmt, 1));
             loaded_ = true;
         }
         // A busy or damaged file stops the read part-way: say so rather than pass it over.
@@ -55,17 +77,24 @@ void UserTable::save() {
         log(LOG_ERROR, kTag, "UPDATE 失敗 : %s", "the stored record was not read");
         return;
     }
+    if (beforeSaveHook()) beforeSaveHook()();
+    if (!noChanged_ && !visitCntChanged_) return;
+
+    // Only what this record changed: a launch count saved from a copy read earlier must not
+    // write back an old `no`, nor a cleared round an old launch count.
+    std::string set;
+    if (noChanged_) set = raiseTo("no", no);
+    if (visitCntChanged_) set += (set.empty() ? "" : ", ") + raiseTo("visit_cnt", visit_cnt);
+    const std::string sql = "update user_table set " + set + " where id = " + std::to_string(kRowId);
+
     DBWrapper* dbw = DBWrapper::getInstance();
     sqlite3* db = dbw->openDB();
-    char* sql = sqlite3_mprintf("update user_table set no = %d, visit_cnt = %d where id = %d",
-                                no, visit_cnt, kRowId);
     char* err = nullptr;
-    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
         std::string text = err ? err : sqlite3_errstr(rc);
         log(LOG_ERROR, kTag, "UPDATE 失敗 : %s", text.c_str());
     }
     sqlite3_free(err);
-    sqlite3_free(sql);
     dbw->closeDB(db);
 }

@@ -1,6 +1,8 @@
 // The player's saved record: an in-memory copy of the one row of user_table (the highest open
-// round and the launch count). Each use makes a fresh one; `save` writes it back.
+// round and the launch count). Each use makes a fresh one; `save` writes back what was changed.
 #pragma once
+#include <functional>
+
 #include "engine/Sprite.h"
 
 class UserTable : public eng::Sprite {
@@ -9,17 +11,37 @@ public:
     static UserTable* create();
 
     virtual int getNo() { return no; }
-    virtual void setNo(int v) { no = v; }
+    virtual void setNo(int v) {
+        no = v;
+        noChanged_ = true;
+    }
     virtual int getVisitCnt() { return visit_cnt; }
-    virtual void setVisitCnt(int v) { visit_cnt = v; }
+    virtual void setVisitCnt(int v) {
+        visit_cnt = v;
+        visitCntChanged_ = true;
+    }
 
     /// Reads `no` and `visit_cnt` of row 1; on failure (logged) the fields keep their values.
+    /// A stored `no` is taken as a whole number within kMinNo..kMaxNo, and a stored launch
+    /// count within 0..INT_MAX, whatever the file holds (NULL, text, out of range).
     void select();
-    /// Writes both fields into row 1. A record whose row could not be read is not written
-    /// (logged), so a failed read never replaces stored progress with zeros.
+    /// Writes the fields that were set since the read, and only those, into row 1. Neither
+    /// value is ever lowered: another copy of the game may have raised it meanwhile. A record
+    /// whose row could not be read is not written (logged), so a failed read never replaces
+    /// stored progress with zeros.
     void save();
     /// True once `select` has read the row.
     bool isLoaded() const { return loaded_; }
+
+    /// Rounds 1 to `no` are open; 21 means all twenty have been cleared.
+    static constexpr int kMinNo = 1;
+    static constexpr int kMaxNo = 21;
+    /// `v` brought into kMinNo..kMaxNo.
+    static int clampNo(long long v);
+
+    /// For tests: runs at the start of every save, between the read and the write, so that
+    /// another connection can change the row at exactly that point. Empty: nothing runs.
+    static void setBeforeSaveHook(std::function<void()> hook);
 
 protected:
     UserTable();
@@ -29,4 +51,6 @@ protected:
 
 private:
     bool loaded_ = false;
+    bool noChanged_ = false;
+    bool visitCntChanged_ = false;
 };

@@ -1,5 +1,7 @@
 #include "VisitUtil.h"
 
+#include <algorithm>
+#include <climits>
 #include <new>
 #include <string>
 
@@ -23,7 +25,10 @@ constexpr float kMenuBelowCentre = 15.0f;  // the buttons sit this far below the
 void VisitUtil::countUp(int n) {
     UserTable* t = UserTable::create();
     if (!t) return;
-    t->setVisitCnt(t->getVisitCnt() + n);
+    // The count stops at the largest value it can hold instead of wrapping to a negative one
+    // (which would show the help scene at every launch).
+    const long long sum = static_cast<long long>(t->getVisitCnt()) + n;
+    t->setVisitCnt(static_cast<int>(std::clamp<long long>(sum, 0, INT_MAX)));
     t->save();
 }
 

@@ -98,6 +98,16 @@ inline bool writeRow(const std::string& dbFile, int no, int visitCnt) {
     return ok;
 }
 
+/// Runs `sql` on the file over a connection of its own (another program, another copy of the
+/// game); false if SQLite refuses it.
+inline bool execSql(const std::string& dbFile, const std::string& sql) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(dbFile.c_str(), &db) == SQLITE_OK &&
+              sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
 inline std::vector<unsigned char> fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});

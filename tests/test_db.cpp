@@ -123,6 +123,69 @@ TEST_F(SavedState, DialogIsDueAtFourEightAndTwelveOnly) {
     }
 }
 
+// --- damaged stored values ---------------------------------------------------------------
+
+// Whatever the file holds in `no`, the record reads a round from 1 to 21, and clearing that
+// round stores the next one.
+struct StoredNoCase {
+    const char* stored;  // an SQL literal
+    int reads;           // the `no` the record reads
+    int afterClear;      // the stored `no` once the newest open round was cleared
+};
+class StoredNo : public SavedState, public ::testing::WithParamInterface<StoredNoCase> {};
+
+TEST_P(StoredNo, IsReadWithinTheRoundsAndClearingOpensTheNext) {
+    const StoredNoCase c = GetParam();
+    ASSERT_TRUE(dbtest::writeRow(db(), 1, 17));
+    ASSERT_TRUE(dbtest::execSql(db(), std::string("update user_table set no = ") + c.stored));
+    UserTable* t = UserTable::create();
+    ASSERT_TRUE(t->isLoaded());
+    EXPECT_EQ(t->getNo(), c.reads);
+    if (t->getNo() <= 20) {
+        t->setNo(t->getNo() + 1);
+        t->save();
+    }
+    EXPECT_FALSE(logged("UPDATE 失敗", kError));
+    EXPECT_EQ(dbtest::readRow(db()), (Row{1, c.afterClear, 17}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StoredNo,
+                         ::testing::Values(StoredNoCase{"0", 1, 2}, StoredNoCase{"-7", 1, 2},
+                                           StoredNoCase{"-2147483648", 1, 2}, StoredNoCase{"NULL", 1, 2},
+                                           StoredNoCase{"'abc'", 1, 2}, StoredNoCase{"x'00ff'", 1, 2},
+                                           StoredNoCase{"'4'", 4, 5}, StoredNoCase{"6.5", 6, 7},
+                                           StoredNoCase{"21", 21, 21}, StoredNoCase{"22", 21, 22}));
+
+// The launch count stops at its largest value instead of wrapping to a negative one.
+struct CountCase {
+    const char* stored;  // an SQL literal
+    int add;
+    long long expected;  // stored afterwards
+};
+class StoredCount : public SavedState, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(StoredCount, SaturatesAndIsNeverLowered) {
+    const CountCase c = GetParam();
+    ASSERT_TRUE(dbtest::writeRow(db(), 3, 0));
+    ASSERT_TRUE(dbtest::execSql(db(), std::string("update user_table set visit_cnt = ") + c.stored));
+    VisitUtil::countUp(c.add);
+    EXPECT_FALSE(logged("UPDATE 失敗", kError));
+    auto out = dbtest::sqliteCli(db(), "select no, visit_cnt from user_table");
+    if (out) {
+        EXPECT_EQ(*out, "3|" + std::to_string(c.expected) + "\n");
+    }
+    UserTable* t = UserTable::create();
+    EXPECT_GE(t->getVisitCnt(), 0);
+    EXPECT_FALSE(VisitUtil::isDialog());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StoredCount,
+                         ::testing::Values(CountCase{"2147483647", 1, 2147483647LL},
+                                           CountCase{"2147483640", VisitUtil::kAcceptBonus, 2147483647LL},
+                                           CountCase{"8589934592", 1, 8589934592LL},
+                                           CountCase{"-5", 1, 1}, CountCase{"NULL", 1, 1},
+                                           CountCase{"'many'", 1, 1}));
+
 // --- damaged and unwritable files ---------------------------------------------------------
 
 std::vector<unsigned char> validDatabase(const dbtest::TempDir& scratch, int no, int visitCnt) {

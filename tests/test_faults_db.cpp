@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -284,6 +285,136 @@ INSTANTIATE_TEST_SUITE_P(
                       LockCase{"reader", "begin; select count(*) from user_table", true}),
     [](const ::testing::TestParamInfo<LockCase>& i) { return std::string(i.param.name); });
 
+// A lock another program holds for a moment (the sqlite3 client's query, a backup) is waited
+// out: the save made meanwhile is stored and a record made meanwhile reads the row.
+class BriefLock : public Faults, public ::testing::WithParamInterface<LockCase> {
+protected:
+    static constexpr auto kHeld = std::chrono::milliseconds(1500);
+    /// Runs `work` while another process holds the lock of this case, which it lets go after
+    /// kHeld; returns how long `work` took.
+    std::chrono::milliseconds underLock(const std::function<void()>& work) {
+        LockingProcess other(db(), GetParam().sql);
+        EXPECT_TRUE(other.locked());
+        std::thread letGo([&other] {
+            std::this_thread::sleep_for(kHeld);
+            other.release();
+        });
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const auto took = std::chrono::steady_clock::now() - start;
+        letGo.join();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(took);
+    }
+};
+
+TEST_P(BriefLock, ASaveAndAReadWaitForIt) {
+    ASSERT_TRUE(dbtest::writeRow(db(), 7, 20));
+    UserTable* t = UserTable::create();
+    ASSERT_TRUE(t->isLoaded());
+    t->setNo(8);
+    const auto saveTook = underLock([t] { t->save(); });
+    EXPECT_FALSE(logged("UPDATE 失敗"));
+    EXPECT_EQ(dbtest::readRow(db()), (Row{1, 8, 20}));
+    // The save did meet the lock (it could not have finished before the lock went).
+    EXPECT_GE(saveTook, kHeld / 2);
+
+    Row during;
+    underLock([&during] {
+        UserTable* u = UserTable::create();
+        during = Row{u->isLoaded() ? 1 : 0, u->getNo(), u->getVisitCnt()};
+    });
+    EXPECT_FALSE(logged("Select UserTable error."));
+    EXPECT_EQ(during, (Row{1, 8, 20}));
+    EXPECT_EQ(integrity(), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BriefLock,
+    ::testing::Values(LockCase{"reader", "begin; select count(*) from user_table", true},
+                      LockCase{"writer", "begin immediate; update user_table set no = 99 where id = 1", true},
+                      LockCase{"exclusive", "begin exclusive", false}),
+    [](const ::testing::TestParamInfo<LockCase>& i) { return std::string(i.param.name); });
+
+// --- another copy of the game saves at the same moment ----------------------------------------
+
+// A record is read, then another copy of the game (a connection of its own) changes the row,
+// then the record is saved: the hook puts the other copy's write exactly between the two.
+struct InterleaveCase {
+    const char* name;
+    const char* otherSql;            // what the other copy stores meanwhile
+    void (*mine)(UserTable*);        // what this copy changed in its record
+    Row expected;
+};
+
+void countLaunch(UserTable* t) { t->setVisitCnt(t->getVisitCnt() + 1); }
+void clearNewestRound(UserTable* t) { t->setNo(t->getNo() + 1); }
+
+class Interleaved : public Faults, public ::testing::WithParamInterface<InterleaveCase> {
+protected:
+    void TearDown() override {
+        UserTable::setBeforeSaveHook(nullptr);
+        Faults::TearDown();
+    }
+};
+
+TEST_P(Interleaved, TheOtherCopysProgressIsKept) {
+    const InterleaveCase& c = GetParam();
+    ASSERT_TRUE(dbtest::writeRow(db(), 3, 10));
+    UserTable* t = UserTable::create();
+    ASSERT_EQ(t->getNo(), 3);
+    c.mine(t);
+    bool otherRan = false;
+    UserTable::setBeforeSaveHook([&] { otherRan = dbtest::execSql(db(), c.otherSql); });
+    t->save();
+    UserTable::setBeforeSaveHook(nullptr);
+    ASSERT_TRUE(otherRan);
+    EXPECT_FALSE(logged("UPDATE 失敗"));
+    EXPECT_EQ(dbtest::readRow(db()), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Interleaved,
+    ::testing::Values(
+        // The launch count of a copy started earlier must not take back a round cleared since.
+        InterleaveCase{"launch_after_a_clear", "update user_table set no = 5 where id = 1", countLaunch,
+                       Row{1, 5, 11}},
+        // A clear of round 3 saved after the other copy got to round 6: 6 stays.
+        InterleaveCase{"clear_after_a_further_clear",
+                       "update user_table set no = 6, visit_cnt = 12 where id = 1", clearNewestRound,
+                       Row{1, 6, 12}},
+        // Each copy's own change arrives: the clear here, the launch there.
+        InterleaveCase{"clear_after_a_launch", "update user_table set visit_cnt = 11 where id = 1",
+                       clearNewestRound, Row{1, 4, 11}},
+        // A value the other side damaged is replaced by this copy's progress.
+        InterleaveCase{"clear_after_damage", "update user_table set no = 'x' where id = 1",
+                       clearNewestRound, Row{1, 4, 10}}),
+    [](const ::testing::TestParamInfo<InterleaveCase>& i) { return std::string(i.param.name); });
+
+// A round cleared while the sqlite3 client reads the file over and over, as the README invites.
+TEST_F(Faults, ClearsWhileTheClientReadsInALoopAreAllStored) {
+    if (!dbtest::sqliteCli(db(), "select 1")) GTEST_SKIP() << "no sqlite3 client";
+    ASSERT_TRUE(dbtest::writeRow(db(), 1, 5));
+    const pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        setpgid(0, 0);  // the client runs in this group, so one kill ends it too
+        for (;;) dbtest::sqliteCli(db(), "select no, visit_cnt from user_table");
+    }
+    setpgid(reader, reader);
+    for (int round = 1; round <= UserTable::kMaxNo - 1; ++round) {
+        UserTable* t = UserTable::create();
+        ASSERT_EQ(t->getNo(), round);
+        clearNewestRound(t);
+        t->save();
+        eng::AutoreleasePool::drain();
+    }
+    kill(-reader, SIGKILL);
+    waitpid(reader, nullptr, 0);
+    EXPECT_FALSE(logged("UPDATE 失敗"));
+    EXPECT_FALSE(logged("Select UserTable error."));
+    EXPECT_EQ(dbtest::readRow(db()), (Row{1, UserTable::kMaxNo, 5}));
+}
+
 // --- the disk fills up ----------------------------------------------------------------------
 
 // How many bytes the disk has left when a save, or the first launch, starts: from none, through
@@ -396,22 +527,23 @@ TEST_F(Faults, KilledDuringSavesTheRowIsAlwaysOneThatWasSaved) {
 
     std::mt19937 random(8);  // the same kill moments for the same save time
     std::uniform_int_distribution<long> delay(0, maxDelayUs);
-    int last = 0, journalsLeft = 0;
+    int last = 0, journalsLeft = 0, savesInAll = 0;
     for (int k = 0; k < kKills; ++k) {
+        ASSERT_TRUE(dbtest::writeRow(db(), 1, last));
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // The game saving as fast as it can: each save writes the same number into both
-            // fields, so a torn write would show as two different numbers.
+            // The game saving as fast as it can: each save raises both fields by one (`no`
+            // from 1, which stays far below its top in the few saves before the kill), so a
+            // torn write would show as a row whose two steps differ.
             ::close(ready[0]);
             bool told = false;
             for (;;) {
                 UserTable* t = UserTable::create();
-                const int n = t->getNo() + 1;
-                t->setNo(n);
-                t->setVisitCnt(n);
+                t->setNo(t->getNo() + 1);
+                t->setVisitCnt(t->getVisitCnt() + 1);
                 t->save();
                 eng::AutoreleasePool::drain();
                 if (!told) {
@@ -434,21 +566,22 @@ TEST_F(Faults, KilledDuringSavesTheRowIsAlwaysOneThatWasSaved) {
         if (std::filesystem::exists(db() + "-journal")) ++journalsLeft;
         const Row r = gameRow();
         ASSERT_EQ(r.id, 1) << "kill " << k << ": the row could not be read";
-        ASSERT_EQ(r.no, r.visitCnt) << "kill " << k << ": a torn row";
-        ASSERT_GT(r.no, last) << "kill " << k << ": a save the child finished was lost";
+        ASSERT_EQ(r.no, std::min(UserTable::kMaxNo, 1 + r.visitCnt - last)) << "kill " << k << ": a torn row";
+        ASSERT_GT(r.visitCnt, last) << "kill " << k << ": a save the child finished was lost";
         ASSERT_EQ(integrity(), "ok") << "kill " << k;
-        last = r.no;
+        savesInAll += r.visitCnt - last;
+        last = r.visitCnt;
     }
     // For the record: how often a kill left a journal to roll back (the case that matters).
     std::printf("%d kills, %d left a journal behind, %d saves per run on average, %ld us per save\n",
-                kKills, journalsLeft, last / kKills, long(perSave.count()));
+                kKills, journalsLeft, savesInAll / kKills, long(perSave.count()));
     // A journal the kill left before its header was written is not hot and stays until the
     // next write, which takes it away.
     UserTable* t = UserTable::create();
-    t->setNo(last + 1);
+    const int no = t->getNo();
     t->setVisitCnt(last + 1);
     t->save();
-    EXPECT_EQ(gameRow(), (Row{1, last + 1, last + 1}));
+    EXPECT_EQ(gameRow(), (Row{1, no, last + 1}));
     EXPECT_EQ(dbtest::listDir(dir.path()), std::vector<std::string>{"karakuri.db"});
 }
 
