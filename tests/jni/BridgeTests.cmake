@@ -64,3 +64,61 @@ find_program(XMLLINT_EXECUTABLE xmllint)
 add_test(NAME android_project_files
          COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DXMLLINT=${XMLLINT_EXECUTABLE}
                  -P ${BRIDGE_TEST_DIR}/AndroidProjectCheck.cmake)
+
+# --- SDL_main in a real JVM, the way SDL's activity starts the game --------------------------
+
+# The library exports what SDL's activity and the VM look up, and nothing in it is left
+# unresolved against the libraries it needs.
+add_test(NAME jni_exports
+         COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:blaze_native> -DNM=${CMAKE_NM}
+                 -P ${BRIDGE_TEST_DIR}/CheckExports.cmake)
+
+# A C program that creates the VM from libjvm, has it load the library and calls SDL_main.
+find_library(JVM_LIBRARY jvm PATHS ${JAVA_HOME}/lib/server $ENV{JAVA_HOME}/lib/server NO_DEFAULT_PATH)
+if(NOT JVM_LIBRARY)
+  message(STATUS "libjvm.so not found: the SDL_main tests in a JVM are not built")
+  return()
+endif()
+get_filename_component(JVM_LIBRARY_DIR ${JVM_LIBRARY} DIRECTORY)
+add_executable(sdl_main_in_jvm ${BRIDGE_TEST_DIR}/SdlMainInJvm.c)
+set_target_properties(sdl_main_in_jvm PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/jni
+                      BUILD_RPATH ${JVM_LIBRARY_DIR})
+# The project's warnings, less those that only C++ knows.
+set(C_WARNINGS ${BLAZE_WARNINGS})
+list(REMOVE_ITEM C_WARNINGS -Wnon-virtual-dtor -Wold-style-cast)
+target_compile_options(sdl_main_in_jvm PRIVATE ${C_WARNINGS})
+target_include_directories(sdl_main_in_jvm PRIVATE ${JNI_INCLUDE_DIRS})
+target_link_libraries(sdl_main_in_jvm PRIVATE ${JVM_LIBRARY} ${CMAKE_DL_LIBS})
+add_dependencies(sdl_main_in_jvm blaze_native jni_test_classes)
+
+# The assets as the APK holds them: what Resources/ holds, and the certificate bundle.
+set(PHONE_ASSETS ${PROJECT_BINARY_DIR}/jni/assets)
+file(MAKE_DIRECTORY ${PHONE_ASSETS})
+file(GLOB resource_entries RELATIVE ${PROJECT_SOURCE_DIR}/Resources ${PROJECT_SOURCE_DIR}/Resources/*)
+foreach(entry ${resource_entries} cacert.pem)
+  set(from ${PROJECT_SOURCE_DIR}/Resources/${entry})
+  if(entry STREQUAL "cacert.pem")
+    set(from ${PROJECT_SOURCE_DIR}/android/assets/cacert.pem)
+  endif()
+  if(NOT EXISTS ${PHONE_ASSETS}/${entry})
+    file(CREATE_LINK ${from} ${PHONE_ASSETS}/${entry} SYMBOLIC)
+  endif()
+endforeach()
+
+set(SDL_MAIN_ENV "SDL_AUDIODRIVER=dummy" "SDL_VIDEODRIVER=dummy")
+if(BLAZE_SANITIZE)
+  # The runner carries the sanitizer runtime; the JVM's own signal handling and memory are left
+  # alone, and its allocations (never freed before exit) are not reported as leaks.
+  list(APPEND SDL_MAIN_ENV
+       "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1:use_sigaltstack=0:abort_on_error=1")
+endif()
+find_program(SQLITE3_EXECUTABLE sqlite3)
+foreach(case launch round)
+  add_test(NAME jni_sdl_main_${case}
+           COMMAND ${CMAKE_COMMAND} -DRUNNER=$<TARGET_FILE:sdl_main_in_jvm>
+                   -DLIBRARY=$<TARGET_FILE:blaze_native> -DCLASSPATH=${JCLASSES}/full
+                   -DRESOURCES=${PHONE_ASSETS} -DDATA_DIR=${PROJECT_BINARY_DIR}/jni/sdl_main_${case}
+                   -DCASE=${case} -DSCRIPT=${PROJECT_SOURCE_DIR}/replays/round01.script
+                   -DSQLITE3=${SQLITE3_EXECUTABLE} -P ${BRIDGE_TEST_DIR}/RunSdlMain.cmake)
+  set_tests_properties(jni_sdl_main_${case} PROPERTIES ENVIRONMENT "${SDL_MAIN_ENV}" TIMEOUT 300)
+endforeach()
