@@ -1,10 +1,13 @@
 // assetgen: draws every picture and makes every sound effect of the game.
 //
 //   assetgen OUT_DIR [NAME_SUBSTRING]
+//   assetgen --icons ICON_DIR
 //
-// writes OUT_DIR/normal and OUT_DIR/Retina (pictures at 1 and 2 pixels per
-// point, the same sound files in both). Everything is drawn from fixed seeds,
-// so a second run reproduces the same files.
+// The first form writes OUT_DIR/normal and OUT_DIR/Retina (pictures at 1 and 2
+// pixels per point, the same sound files in both). The second writes the app
+// icon at the desktop's sizes into the hicolor layout under ICON_DIR
+// (ICON_DIR/48x48/apps/jp.mori.blaze.png ...). Everything is drawn from fixed
+// seeds, so a second run reproduces the same files.
 #include <cairo.h>
 #include <sys/stat.h>
 
@@ -23,9 +26,15 @@ bool ensureDir(const std::string& path) {
     return mkdir(path.c_str(), 0755) == 0;
 }
 
-bool render(const gen::Picture& p, int scale, const std::string& file) {
-    cairo_surface_t* s =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.w * scale, p.h * scale);
+// The icon's file name is the app's reverse-DNS id, the same as its desktop entry's.
+const char kAppIconName[] = "jp.mori.blaze.png";
+// Pixel sizes of the desktop icons.
+const int kIconSizes[] = {48, 64, 128, 256, 512};
+
+bool render(const gen::Picture& p, double scale, const std::string& file) {
+    cairo_surface_t* s = cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, static_cast<int>(std::lround(p.w * scale)),
+        static_cast<int>(std::lround(p.h * scale)));
     cairo_t* cr = cairo_create(s);
     cairo_scale(cr, scale, scale);
     p.paint(cr);
@@ -37,11 +46,31 @@ bool render(const gen::Picture& p, int scale, const std::string& file) {
     return ok;
 }
 
+int writeIcons(const std::string& dir) {
+    const gen::Picture icon{"app icon", gen::kAppIconSize, gen::kAppIconSize, gen::paintAppIcon};
+    int failures = 0;
+    if (!ensureDir(dir)) {
+        std::fprintf(stderr, "cannot create %s\n", dir.c_str());
+        return 1;
+    }
+    for (int px : kIconSizes) {
+        const std::string sizeDir = dir + "/" + std::to_string(px) + "x" + std::to_string(px);
+        if (!ensureDir(sizeDir) || !ensureDir(sizeDir + "/apps")) {
+            std::fprintf(stderr, "cannot create %s/apps\n", sizeDir.c_str());
+            return 1;
+        }
+        if (!render(icon, double(px) / gen::kAppIconSize, sizeDir + "/apps/" + kAppIconName))
+            ++failures;
+    }
+    return failures ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUT_DIR [NAME_SUBSTRING]\n", argv[0]);
+    if (argc == 3 && std::string(argv[1]) == "--icons") return writeIcons(argv[2]);
+    if (argc < 2 || std::string(argv[1]).compare(0, 2, "--") == 0) {
+        std::fprintf(stderr, "usage: %s OUT_DIR [NAME_SUBSTRING] | --icons ICON_DIR\n", argv[0]);
         return 2;
     }
     std::string out = argv[1];

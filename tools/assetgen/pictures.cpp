@@ -35,6 +35,7 @@ std::vector<Picture> allPictures() {
         add("bane_" + std::to_string(i) + ".png", 30, 24, [i](cairo_t* c) { drawBane(c, i); });
     add("power_1.png", 20, 24, [](cairo_t* c) { drawPower(c, 1); });
     add("power_2.png", 30, 36, [](cairo_t* c) { drawPower(c, 2); });
+    add("app_icon.png", kAppIconSize, kAppIconSize, paintAppIcon);
     addUiPictures(out);
     addScenePictures(out);
     return out;

@@ -39,4 +39,9 @@ void addScenePictures(std::vector<Picture>& out);
 // The game's name as word art, centred at (cx, cy), `scale` 1 = 280 wide.
 void paintLogo(cairo_t* cr, double cx, double cy, double scale);
 
+// The app icon (icon.cpp), kAppIconSize points square: the window's icon picture and, at other
+// scales, the desktop's icons.
+constexpr int kAppIconSize = 64;
+void paintAppIcon(cairo_t* cr);
+
 }  // namespace gen

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the asset generator and redraws every picture and sound into
-# Resources/Retina and Resources/normal. The output is deterministic, so a
+# Resources/Retina and Resources/normal, and the app icons into dist/icons. The output is deterministic, so a
 # rerun without changes to the generator leaves the files as they are.
 #   tools/assetgen/run.sh [BUILD_DIR]      (default: build/assetgen)
 # Needs cmake, a C++17 compiler, libcairo2-dev, libpango1.0-dev,
@@ -12,4 +12,6 @@ build=${1:-$root/build/assetgen}
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target assetgen -j"$(nproc 2>/dev/null || echo 2)"
 "$build/assetgen" "$root/Resources"
-echo "assets written to $root/Resources/Retina and $root/Resources/normal"
+mkdir -p "$root/dist/icons"
+"$build/assetgen" --icons "$root/dist/icons/hicolor"
+echo "assets written to $root/Resources/Retina, $root/Resources/normal and $root/dist/icons"
