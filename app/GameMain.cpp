@@ -16,6 +16,7 @@
 #include "Constants.h"
 #include "GameApp.h"
 #include "GameLayer.h"
+#include "ResourceRoot.h"
 #include "Settings.h"
 #include "engine/Application.h"
 #include "engine/Director.h"
@@ -53,7 +54,9 @@ const char kUsage[] =
     "                         window that fits 90% of the display height; 640x1136 offscreen\n"
     "  --data-dir DIR         the writable directory (the saved progress lives there);\n"
     "                         made if missing\n"
-    "  --resources DIR        the resource root (default: the source tree's Resources)\n"
+    "  --resources DIR        the resource root (default: env BLAZE_RESOURCES, else\n"
+    "                         ../share/blaze beside the program, else the source tree's\n"
+    "                         Resources)\n"
     "  --round N              start straight in round N (1..20); frame 0 is its first frame\n"
     "  --seed N               seed of the random generator instead of the time\n"
     "  --script FILE          run the commands of FILE, lines `FRAME COMMAND ARGS`:\n"
@@ -276,16 +279,23 @@ void pickWindowSize(eng::Host& host, bool fillDisplay, int& w, int& h) {
 
 int gameMain(int argc, char** argv, const GameMainSetup& setup) {
     Options o;
-    o.resources = setup.defaultResourceRoot;
     int rc = parseFlags(argc, argv, o);
     if (rc >= 0) return rc;
     rc = applyEnvironment(o);
     if (rc >= 0) return rc;
 
-    // Every file is checked before a window opens.
-    if (setup.resourcesOnDisk && !isDirectory(o.resources)) {
-        std::fprintf(stderr, "blaze: resource folder '%s' not found (--resources)\n", o.resources.c_str());
-        return kExitUsage;
+    // Every file is checked before a window opens. On disk the resources are searched for, so
+    // that a checkout's build, an installed tree and a moved or unpacked one all find theirs.
+    if (setup.resourcesOnDisk) {
+        std::string root, error;
+        if (!ResourceRoot::find(ResourceRoot::forThisProcess(o.resources, setup.defaultResourceRoot),
+                                root, error)) {
+            std::fprintf(stderr, "blaze: %s\n", error.c_str());
+            return kExitUsage;
+        }
+        o.resources = root;
+    } else if (o.resources.empty()) {
+        o.resources = setup.defaultResourceRoot;
     }
     std::vector<eng::ScriptCommand> script;
     if (!o.scriptFile.empty()) {

@@ -10,10 +10,11 @@ class Host;
 
 /// What the program that starts the game decides for its platform.
 struct GameMainSetup {
-    /// Resource root when --resources is not given.
+    /// Resource root when --resources is not given. On disk it is the last place searched,
+    /// after BLAZE_RESOURCES and the installed tree beside the program (../share/blaze).
     std::string defaultResourceRoot = "Resources";
-    /// False where the resource root is inside the app's package (it is then not checked as a
-    /// directory before the launch).
+    /// False where the resource root is inside the app's package (it is then neither searched
+    /// for nor checked as a directory before the launch).
     bool resourcesOnDisk = true;
     /// Writable directory when --data-dir is not given ("" = the engine's default).
     std::string defaultDataDir;

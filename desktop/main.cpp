@@ -1,6 +1,7 @@
 // blaze: the desktop program. The shared start-up does the work; the desktop gives it the
-// source tree's resources, the desktop activity (browser, clipboard, window title) and its
-// controls and settings (keys, gamepad, fullscreen, sound).
+// source tree's resources (the last place it looks), the window's icon, the desktop activity
+// (browser, clipboard, window title) and its controls and settings (keys, gamepad,
+// fullscreen, sound).
 #include <memory>
 
 #include "DesktopActivity.h"
@@ -34,5 +35,7 @@ int main(int argc, char** argv) {
     setup.installActivity = installDesktopActivity;
     setup.prepareWindow = prepareWindow;
     setup.finishWindow = finishWindow;
+    // The same picture as the desktop entry's icon.
+    setup.windowIcon = "app_icon.png";
     return gameMain(argc, argv, setup);
 }

@@ -41,3 +41,8 @@ foreach(src ${DESKTOP_UNIT_TESTS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/desktop)
   endif()
 endforeach()
+
+# The resource search lives in the shared start-up.
+if(TARGET test_resource_root)
+  target_link_libraries(test_resource_root PRIVATE blaze_app)
+endif()

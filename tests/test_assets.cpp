@@ -128,6 +128,8 @@ const PictureCase kPictures[] = {
     {"arrow.png", 57, Any, false},
     {"tumble.png", 57, Any, false},
     {"glider3.png", 57, Any, false},
+    // the window's icon (the desktop's icons are the same picture)
+    {"app_icon.png", 64, 64, false},
 };
 
 class PictureTest : public ::testing::TestWithParam<PictureCase> {};

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The game as a player gets it: `cmake --install` into a temporary prefix, the prefix moved,
+# and the moved program run offscreen from an unrelated folder without --resources; the
+# desktop entry and the metainfo validated; the .deb built, its fields read, unpacked with
+# dpkg-deb -x and its program run the same way.
+#   tests/install/test_install.sh BUILD_DIR APP_ID
+set -euo pipefail
+build=$(cd "$1" && pwd)
+id=$2
+src=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/blaze-install-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+runs=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+# The frames a menu walk needs: the help scene is tapped away, the title's start button pressed.
+printf '%s\n' "60 touch 160 284" "120 touch 160 242" "200 quit" > "$work/menus.script"
+# Nothing listens there: the promotion panel fails at once and shows its built-in icons.
+noserver=http://127.0.0.1:9
+
+# A PNG's size as "WxH", from its header.
+png_size() {
+  local w h
+  w=$(od -An -tu1 -j16 -N4 "$1" | awk '{print $1*16777216 + $2*65536 + $3*256 + $4}')
+  h=$(od -An -tu1 -j20 -N4 "$1" | awk '{print $1*16777216 + $2*65536 + $3*256 + $4}')
+  echo "${w}x${h}"
+}
+
+# check_tree LABEL PREFIX: the files a desktop needs are in place and valid.
+check_tree() {
+  local label=$1 p=$2
+  [ -x "$p/bin/blaze" ] || fail "$label: no bin/blaze"
+  diff -r "$src/Resources" "$p/share/blaze" >/dev/null || fail "$label: share/blaze differs from Resources"
+  desktop-file-validate "$p/share/applications/$id.desktop" || fail "$label: desktop entry"
+  appstreamcli validate --no-net --pedantic "$p/share/metainfo/$id.metainfo.xml" >"$work/as.log" 2>&1 ||
+    { cat "$work/as.log" >&2; fail "$label: metainfo"; }
+  grep -q "^Icon=$id\$" "$p/share/applications/$id.desktop" || fail "$label: the entry's icon is not $id"
+  grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$p/share/metainfo/$id.metainfo.xml" ||
+    fail "$label: the metainfo does not launch $id.desktop"
+  for n in 48 64 128 256 512; do
+    local icon="$p/share/icons/hicolor/${n}x${n}/apps/$id.png"
+    if [ ! -f "$icon" ]; then fail "$label: no ${n}px icon"; continue; fi
+    [ "$(png_size "$icon")" = "${n}x${n}" ] || fail "$label: $icon is $(png_size "$icon")"
+  done
+  [ -s "$p/share/doc/blaze/copyright" ] || fail "$label: no licence"
+}
+
+# run_program LABEL PROGRAM: the program, started from an unrelated folder with no resource
+# setting, shows its first scene and the scenes after it, with every picture and sound loaded.
+run_program() {
+  local label=$1 program=$2 n
+  # label | flags | the folder it must pick | scenes in order
+  local cases=(
+    "menus, high-resolution pictures|--script $work/menus.script|Retina|HelpLayer TitleLayer SelectLayer"
+    "menus, normal pictures|--window 320x568 --script $work/menus.script|normal|HelpLayer TitleLayer SelectLayer"
+    "round 1 played to the goal|--round 1 --script $src/replays/round01.script|Retina|GameLayer SelectLayer"
+  )
+  local elsewhere="$work/elsewhere"
+  mkdir -p "$elsewhere"
+  for c in "${cases[@]}"; do
+    IFS='|' read -r what flags folder scenes <<<"$c"
+    runs=$((runs + 1))
+    n=$runs
+    local trace="$work/trace-$n.jsonl" rc=0
+    # shellcheck disable=SC2086
+    (cd "$elsewhere" && env -u BLAZE_RESOURCES "$program" --offscreen --trace --seed 1 \
+        --icon-server "$noserver" --data-dir "$work/data-$n" $flags >"$trace" 2>"$work/err-$n") || rc=$?
+    [ "$rc" = 0 ] || { cat "$work/err-$n" >&2; fail "$label, $what: exit $rc"; continue; }
+    grep -q "\"text\":\"-- $folder --\"" "$trace" || fail "$label, $what: not the $folder folder"
+    # The first scene is there from frame 0, and the others follow in order.
+    local seen first
+    seen=$(sed -n 's/.*"type":"scene","layer":"\([A-Za-z]*\)".*/\1/p' "$trace" | tr '\n' ' ' | sed 's/ $//')
+    first=$(grep -m1 '"type":"scene"' "$trace" || true)
+    [ "$seen" = "$scenes" ] || fail "$label, $what: scenes '$seen', wanted '$scenes'"
+    case "$first" in '{"frame":0,'*) ;; *) fail "$label, $what: the first scene is not at frame 0: $first" ;; esac
+    if grep -E '"type":"log","priority":[56],"tag":"(engine|audio)"' "$trace" >"$work/bad-$n"; then
+      cat "$work/bad-$n" >&2
+      fail "$label, $what: a picture or sound did not load"
+    fi
+  done
+}
+
+start=$(date +%s)
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+mv "$work/prefix" "$work/moved"
+check_tree "installed tree" "$work/moved"
+run_program "moved tree" "$work/moved/bin/blaze"
+
+# The control: the moved program really reads the moved tree (the build's source tree, its
+# last fall back, is still on this machine): a picture broken there shows in the trace.
+cp -a "$work/moved" "$work/broken"
+: >"$work/broken/share/blaze/Retina/help_back.png"
+(cd "$work/elsewhere" && env -u BLAZE_RESOURCES "$work/broken/bin/blaze" --offscreen --trace --frames 2 \
+    --data-dir "$work/data-broken" >"$work/trace-broken.jsonl" 2>/dev/null) || true
+grep -q '"picture cannot be decoded: help_back.png"' "$work/trace-broken.jsonl" ||
+  fail "the moved program did not read its own tree"
+rm -rf "$work/broken"
+
+# The Debian package.
+mkdir -p "$work/pkg"
+(cd "$work/pkg" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1) ||
+  { cat "$work/cpack.log" >&2; fail "cpack"; }
+deb=$(ls "$work"/pkg/*.deb 2>/dev/null | head -1)
+if [ -z "$deb" ]; then
+  fail "no .deb made"
+else
+  echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  echo "Depends: $depends"
+  for lib in 'libsdl2-2\.0-0' 'libsdl2-image-2\.0-0' 'libsdl2-mixer-2\.0-0' 'libsdl2-ttf-2\.0-0' \
+             'libbox2d2' 'libcurl4' 'libsqlite3-0' 'libfontconfig1' 'libc6' 'libstdc\+\+6' \
+             'fonts-ipafont-gothic' 'fonts-dejavu-core'; do
+    echo "$depends" | grep -Eq "(^|, )$lib( |,|$)" || fail "Depends does not name $lib"
+  done
+  [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section is not games"
+  [ "$(dpkg-deb -f "$deb" Package)" = blaze ] || fail "package name"
+  [ -n "$(dpkg-deb -f "$deb" Description)" ] || fail "no description"
+  dpkg-deb -x "$deb" "$work/unpacked"
+  check_tree "unpacked package" "$work/unpacked/usr"
+  appstreamcli validate-tree --no-net --pedantic "$work/unpacked" >"$work/tree.log" 2>&1 ||
+    { cat "$work/tree.log" >&2; fail "the package's tree"; }
+  run_program "unpacked package" "$work/unpacked/usr/bin/blaze"
+fi
+echo "install test: $(( $(date +%s) - start )) s"
+[ "$failures" = 0 ] || { echo "$failures failures" >&2; exit 1; }
