@@ -42,8 +42,14 @@ set(CPACK_PACKAGE_NAME blaze)
 set(CPACK_PACKAGE_VENDOR "The blaze developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "side-scrolling jump game: keep a candle's flame alight")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Popo, a little candle with a flame on its head, runs by itself across floating blocks over an evening sea. A click or tap on the jump strip jumps, and once more in the air. The flame is a ten-second countdown: fire items feed it, creatures cut it. Twenty hand-made rounds open one by one.\n\nThe code and the art are under the MIT licence.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Popo, a little candle with a flame on its head, runs by itself across\n"
+  "floating blocks over an evening sea. A click or tap on the jump strip\n"
+  "jumps, and once more in the air. The flame is a ten-second countdown:\n"
+  "fire items feed it, creatures cut it. Twenty hand-made rounds open one\n"
+  "by one.\n"
+  "\n"
+  "The code and the art are under the MIT licence.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://${BLAZE_WEB_HOST}/blaze/")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
