@@ -351,10 +351,6 @@ int gameMain(int argc, char** argv, const GameMainSetup& setup) {
         host.shutdown();
         return kExitPlatform;
     }
-    if (!setup.windowIcon.empty()) {
-        const std::string icon = eng::FileUtils::getInstance()->fullPathForFilename(setup.windowIcon);
-        host.setWindowIcon(icon.empty() ? setup.windowIcon : icon);
-    }
     if (setup.installActivity) setup.installActivity(o.noBrowser || o.offscreen);
     // On a phone the library's load entry has already called the start hook.
     if (!eng::Application::getInstance()) blaze_native_start(nullptr);
@@ -365,6 +361,11 @@ int gameMain(int argc, char** argv, const GameMainSetup& setup) {
         return kExitPlatform;
     }
     host.launch(*app);
+    // After the launch: the game has chosen its picture folder, where the icon is found.
+    if (!setup.windowIcon.empty()) {
+        const std::string icon = eng::FileUtils::getInstance()->fullPathForFilename(setup.windowIcon);
+        host.setWindowIcon(icon.empty() ? setup.windowIcon : icon);
+    }
     if (o.round > 0) eng::Director::getInstance()->runWithScene(GameLayer::scene(o.round));
     rc = host.run(o.frames, script);
     if (!o.offscreen && setup.finishWindow) setup.finishWindow(host);
