@@ -24,7 +24,7 @@
 namespace {
 
 constexpr const char* kTag = "main";
-/// The bundle beside Retina/, normal/ and res/ in the assets (android/assets/cacert.pem).
+/// The bundle beside Retina/, normal/ and res/ in the resource root (android/assets/cacert.pem).
 constexpr const char* kCertificateBundle = "cacert.pem";
 constexpr const char* kCertificateStart = "-----BEGIN CERTIFICATE-----";
 
@@ -59,8 +59,8 @@ void setUpPhonePlatform(bool /*quiet*/) { trustBundledCertificates(); }
 extern "C" JNIEXPORT int SDL_main(int argc, char** argv) {
     GameMainSetup setup;
 #ifdef __ANDROID__
-    // SDL's file I/O reads relative paths from the assets; the root of the assets is the root.
-    setup.defaultResourceRoot = "";
+    // SDL's file I/O reads relative paths from the assets, which hold the one folder Resources/.
+    setup.defaultResourceRoot = "Resources";
     setup.resourcesOnDisk = false;
     const char* storage = SDL_AndroidGetInternalStoragePath();
     if (storage) setup.defaultDataDir = storage;

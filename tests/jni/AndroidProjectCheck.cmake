@@ -1,12 +1,13 @@
 # The Android project files agree with the code they wrap (run with cmake -P, SOURCE_DIR set;
 # XMLLINT optional): the activity class, the share provider's authority and folder, the
-# library name, orientation, permission, ABIs and minimum SDK. Nothing here needs the SDK.
+# library name, orientation, permission, ABIs, minimum SDK and the assets. Nothing here needs the SDK.
 set(A ${SOURCE_DIR}/android)
 file(READ ${A}/app/AndroidManifest.xml manifest)
 file(READ ${A}/app/build.gradle gradle)
 file(READ ${A}/app/res/xml/share_paths.xml paths)
 file(READ ${A}/java/jp/mori/blaze/AppActivity.java activity)
 file(READ ${A}/CMakeLists.txt lib_cmake)
+file(READ ${A}/jni/PhoneMain.cpp phone_main)
 set(failures "")
 
 # Arguments of a function are variables, so texts holding "${...}" are not expanded again.
@@ -44,7 +45,11 @@ expect("${gradle}" "minSdk 21" "minSdk is 21")
 foreach(abi arm64-v8a armeabi-v7a x86_64)
   expect("${gradle}" "'${abi}'" "the ABI ${abi} is built")
 endforeach()
-expect("${gradle}" "assets\\.srcDirs = \\[\"\\$\\{repoRoot\\}/Resources\", '\\.\\./assets'\\]" "Resources/ and the certificate bundle are the assets")
+# The library reads its resources from Resources/ in the assets, the certificate bundle among them.
+expect("${gradle}" "assets\\.srcDirs = \\[\"\\$buildDir/phoneAssets\"\\]" "the staged folder is the assets")
+expect("${gradle}" "from\\(\"\\$\\{repoRoot\\}/Resources\"\\) { into 'Resources' }" "Resources/ is staged as Resources/ of the assets")
+expect("${gradle}" "from\\('\\.\\./assets'\\) { into 'Resources' }" "the certificate bundle is staged beside the resources")
+expect("${phone_main}" "defaultResourceRoot = \"Resources\"" "the phone's resource root is Resources/ of the assets")
 
 if(XMLLINT)
   foreach(xml app/AndroidManifest.xml app/res/xml/share_paths.xml app/res/values/strings.xml)

@@ -91,8 +91,9 @@ target_include_directories(sdl_main_in_jvm PRIVATE ${JNI_INCLUDE_DIRS})
 target_link_libraries(sdl_main_in_jvm PRIVATE ${JVM_LIBRARY} ${CMAKE_DL_LIBS})
 add_dependencies(sdl_main_in_jvm blaze_native jni_test_classes)
 
-# The assets as the APK holds them: what Resources/ holds, and the certificate bundle.
-set(PHONE_ASSETS ${PROJECT_BINARY_DIR}/jni/assets)
+# The resource root as the APK's assets hold it (Resources/): what Resources/ holds, and the
+# certificate bundle.
+set(PHONE_ASSETS ${PROJECT_BINARY_DIR}/jni/assets/Resources)
 file(MAKE_DIRECTORY ${PHONE_ASSETS})
 file(GLOB resource_entries RELATIVE ${PROJECT_SOURCE_DIR}/Resources ${PROJECT_SOURCE_DIR}/Resources/*)
 foreach(entry ${resource_entries} cacert.pem)
