@@ -33,9 +33,9 @@ public:
         : surface_(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
           sdl_(SDL_CreateSoftwareRenderer(surface_.get())),
           renderer_(std::make_unique<Renderer>(sdl_.get(), w, h)) {
-        scale_ = std::min(w / kDesignW, h / kDesignH);
+        scale_ = std::min(float(w) / kDesignW, float(h) / kDesignH);
         float vw = kDesignW * scale_, vh = kDesignH * scale_;
-        viewport_ = Rect((w - vw) / 2, (h - vh) / 2, vw, vh);
+        viewport_ = Rect((float(w) - vw) / 2, (float(h) - vh) / 2, vw, vh);
     }
     ~Canvas() { renderer_.reset(); }  // textures go before the SDL renderer
     Renderer& r() { return *renderer_; }

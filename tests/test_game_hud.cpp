@@ -154,7 +154,7 @@ TEST(Creatures, AHitCostsTwoSecondsOnceAndBlinksThePlayer) {
     // 2 s less than the ticks alone would leave (ticks so far: frames 18, 21, ...).
     const int frames = int(course()->getFrames());
     const int ticks = frames >= 18 ? 1 + (frames - 18) / 3 : 0;
-    EXPECT_NEAR(t, 10.0f - 0.05f * ticks - 2.0f, 1e-3);
+    EXPECT_NEAR(t, 10.0f - 0.05f * float(ticks) - 2.0f, 1e-3);
     EXPECT_EQ(count(run, sound(SE_DAMAGE)), 1);
     Player* p = course()->getPlayerObj();
     int hiddenFrames = 0;

@@ -149,7 +149,7 @@ TEST_F(Rounds, EveryRoundMatchesItsFigures) {
         const Box& goal = c.grounds.back();
         EXPECT_FLOAT_EQ(c.startHeight, float(f.start));
         EXPECT_EQ(c.grounds.front().top, float(f.start)) << "the player starts on the first block";
-        EXPECT_NEAR(c.playerY, f.start + 17.0f, 1.0f);
+        EXPECT_NEAR(c.playerY, float(f.start) + 17.0f, 1.0f);
         EXPECT_EQ(int(c.grounds.size()) - 1, f.blocks);
         EXPECT_EQ(int(c.gaps().size()), f.blocks) << "one gap after every block but the goal's";
         EXPECT_EQ(int(c.springs.size()), f.springs);

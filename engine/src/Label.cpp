@@ -220,7 +220,7 @@ LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charM
     l->start_ = startChar;
     l->setAnchorPoint(Vec2(0, 0));
     l->setString(text);
-    l->setContentSize(Size(float(text.size()) * itemWidth, float(itemHeight)));
+    l->setContentSize(Size(float(text.size()) * float(itemWidth), float(itemHeight)));
     l->autorelease();
     return l;
 }
@@ -231,17 +231,17 @@ LabelAtlas::~LabelAtlas() {
 
 void LabelAtlas::setString(const std::string& text) {
     text_ = text;
-    setContentSize(Size(float(text_.size()) * itemW_, float(itemH_)));
+    setContentSize(Size(float(text_.size()) * float(itemW_), float(itemH_)));
 }
 
 void LabelAtlas::draw(Renderer& r, const Affine& toWorld) {
     if (!atlas_) return;
     // Cells are given in points; the atlas holds them at its own pixel density.
     Size content = atlas_->getContentSize();
-    float density = content.width > 0 ? atlas_->getPixelsWide() / content.width : 1.0f;
-    float cellW = itemW_ * density, cellH = itemH_ * density;
-    int perRow = int(atlas_->getPixelsWide() / cellW);
-    int rows = int(atlas_->getPixelsHigh() / cellH);
+    float density = content.width > 0 ? float(atlas_->getPixelsWide()) / content.width : 1.0f;
+    float cellW = float(itemW_) * density, cellH = float(itemH_) * density;
+    int perRow = int(float(atlas_->getPixelsWide()) / cellW);
+    int rows = int(float(atlas_->getPixelsHigh()) / cellH);
     if (perRow <= 0 || rows <= 0) return;
     for (std::size_t i = 0; i < text_.size(); ++i) {
         int idx = int(static_cast<unsigned char>(text_[i])) - start_;

@@ -80,7 +80,7 @@ bool Texture2D::initWithImage(const Image* image) {
     return true;
 }
 
-Size Texture2D::getContentSize() const { return Size(width_ / scale_, height_ / scale_); }
+Size Texture2D::getContentSize() const { return Size(float(width_) / scale_, float(height_) / scale_); }
 
 // --- TextureCache ---------------------------------------------------------------------------
 

@@ -245,8 +245,8 @@ public:
                 Cand again = runTaps(p_, chosen.t1, chosen.t2, node.minTime);
                 if (again.kind != chosen.kind || again.eventFrame != chosen.eventFrame) return 3;
                 Node next = node;
-                if (chosen.t1 >= 0) next.taps.push_back((unsigned long)chosen.t1);
-                if (chosen.t2 >= 0) next.taps.push_back((unsigned long)chosen.t2);
+                if (chosen.t1 >= 0) next.taps.push_back(static_cast<unsigned long>(chosen.t1));
+                if (chosen.t2 >= 0) next.taps.push_back(static_cast<unsigned long>(chosen.t2));
                 next.minTime = again.minTime;
                 return expand(next, depth + 1) ? 0 : 1;
             });
@@ -476,7 +476,7 @@ void measure(RoundPlay& p, Shared* sh, const std::vector<unsigned long>& taps, c
                     int ok = 0;
                     for (int d = 1; d <= cap; ++d) {
                         std::vector<unsigned long> moved = taps;
-                        moved[i] = (unsigned long)(t + dir * d);
+                        moved[i] = static_cast<unsigned long>(t + dir * d);
                         int rc = inChild([&]() { return playOut(p, moved, i).cleared ? 0 : 1; });
                         if (rc != 0) break;
                         ok = d;
