@@ -307,9 +307,9 @@ void Haikei::beginContact(b2Contact* contact) {
 bool Haikei::movesInto(b2Contact* contact) const {
     // A side face is run into only when the player moves against it; the back face of a doll
     // or spring already passed is brushed in passing, not hit.
-    b2WorldManifold world;
-    contact->GetWorldManifold(&world);
-    b2Vec2 towardsPlayer = world.normal;  // points from body A to body B
+    b2WorldManifold manifold;
+    contact->GetWorldManifold(&manifold);
+    b2Vec2 towardsPlayer = manifold.normal;  // points from body A to body B
     if (contact->GetFixtureA()->GetBody() == playerBody) towardsPlayer = -towardsPlayer;
     return towardsPlayer.x * playerBody->GetLinearVelocity().x < 0;
 }

@@ -86,7 +86,8 @@ std::string JsonWriter::quote(const std::string& s) {
     std::string r;
     r.reserve(s.size() + 2);
     r += '"';
-    for (unsigned char c : s) {
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
         switch (c) {
             case '"': r += "\\\""; break;
             case '\\': r += "\\\\"; break;

@@ -191,9 +191,10 @@ void Label::render() {
     std::size_t row = std::size_t(rgba->w) * 4;
     std::vector<uint8_t> pixelsRGBA(row * std::size_t(rgba->h));
     const auto* src = static_cast<const uint8_t*>(rgba->pixels);
-    for (int y = 0; y < rgba->h; ++y)
-        std::copy(src + std::size_t(rgba->pitch) * y, src + std::size_t(rgba->pitch) * y + row,
-                  pixelsRGBA.begin() + std::ptrdiff_t(row * std::size_t(y)));
+    for (int y = 0; y < rgba->h; ++y) {
+        const uint8_t* line = src + std::size_t(rgba->pitch) * std::size_t(y);
+        std::copy(line, line + row, pixelsRGBA.begin() + std::ptrdiff_t(row * std::size_t(y)));
+    }
     SDL_UnlockSurface(rgba.get());
     Image image;
     if (!image.initWithRGBA(rgba->w, rgba->h, pixelsRGBA.data())) return;

@@ -36,7 +36,7 @@ bool Image::initWithImageData(const unsigned char* data, std::size_t len) {
         const auto* src = static_cast<const uint8_t*>(rgba->pixels);
         std::size_t row = std::size_t(rgba->w) * kBytesPerPixel;
         for (int y = 0; ok && y < rgba->h; ++y)
-            std::memcpy(rgba_.data() + row * y, src + std::size_t(rgba->pitch) * y, row);
+            std::memcpy(rgba_.data() + row * std::size_t(y), src + std::size_t(rgba->pitch) * std::size_t(y), row);
         SDL_UnlockSurface(rgba);
     }
     SDL_FreeSurface(rgba);
