@@ -1,7 +1,11 @@
 #include "DBWrapper.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -32,6 +36,23 @@ std::string execError(int rc, char* msg) {
     sqlite3_free(msg);
     return text;
 }
+// Why the file at `path` cannot be opened for writing. SQLite's last error number is often
+// that of its read-only retry ("No such file" for a file it could not create), so the file,
+// or the directory where it would be made, is asked first.
+int openFailureReason(const std::string& path, int sqliteErrno) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return EISDIR;
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) return errno;
+        ::close(fd);
+        return sqliteErrno;
+    }
+    const std::string::size_type slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0 && errno != EINVAL) return errno;
+    return sqliteErrno;
+}
 }  // namespace
 
 DBWrapper* DBWrapper::getInstance() {
@@ -46,9 +67,9 @@ sqlite3* DBWrapper::openDB() {
     const std::string path = dbPath();
     int rc = sqlite3_open(path.c_str(), &db);
     if (rc != SQLITE_OK) {
-        // The file and why: SQLite's message, and the system's reason when it has one.
+        // The file and why: SQLite's message, and the system's reason when there is one.
         std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        const int sysErr = db ? sqlite3_system_errno(db) : 0;
+        const int sysErr = openFailureReason(path, db ? sqlite3_system_errno(db) : 0);
         if (sysErr != 0) why += std::string(" (") + std::strerror(sysErr) + ")";
         log(LOG_ERROR, kTag, "DB OPEN 失敗 : %s : %s", path.c_str(), why.c_str());
         // SQLite hands back a handle even when opening fails; it must still be closed.

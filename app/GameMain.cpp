@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,7 +34,10 @@ constexpr int kSmallWindowWidth = 360, kSmallWindowHeight = 640;
 /// The share of the usable display height a default window takes.
 constexpr double kWindowShareOfDisplay = 0.9;
 constexpr int kOffscreenWidth = 640, kOffscreenHeight = 1136;
-constexpr int kMaxFrameSide = 16384;
+/// Larger frames would take gigabytes of pixels.
+constexpr int kMaxFrameSide = 8192;
+/// A script is a short text (the longest replay is a few kilobytes); anything larger is no script.
+constexpr long long kMaxScriptBytes = 4 << 20;
 
 const char kUsage[] =
     "usage: blaze [options]\n"
@@ -121,7 +123,49 @@ bool makeDirectories(const std::string& path) {
     if (path.empty() || isDirectory(path)) return true;
     std::string::size_type slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
     if (slash != std::string::npos && slash > 0 && !makeDirectories(path.substr(0, slash))) return false;
-    return mkdir(path.c_str(), 0755) == 0 || (errno == EEXIST && isDirectory(path));
+    if (mkdir(path.c_str(), 0755) == 0) return true;
+    if (errno != EEXIST) return false;
+    if (isDirectory(path)) return true;
+    errno = ENOTDIR;  // a file stands where the directory should be
+    return false;
+}
+
+/// The whole script file into `text`; false with the reason in `error` when it is no regular
+/// file (a directory, a device such as /dev/zero), is too large or cannot be read.
+bool readScriptFile(const std::string& path, std::string& text, std::string& error) {
+    const std::string named = "the script '" + path + "'";
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        error = "cannot read " + named + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = named + " is not a regular file";
+        return false;
+    }
+    const std::string tooLarge = named + " is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
+    if (st.st_size > kMaxScriptBytes) {
+        error = tooLarge;
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + named + ": " + std::strerror(errno);
+        return false;
+    }
+    // Read at most one byte past the limit: the file may have grown since it was looked at.
+    text.assign(std::size_t(kMaxScriptBytes) + 1, '\0');
+    in.read(&text[0], std::streamsize(text.size()));
+    text.resize(std::size_t(in.gcount()));
+    if (in.bad()) {
+        error = "cannot read " + named;
+        return false;
+    }
+    if (text.size() > std::size_t(kMaxScriptBytes)) {
+        error = tooLarge;
+        return false;
+    }
+    return true;
 }
 
 bool validOrigin(const std::string& s) {
@@ -195,7 +239,8 @@ int parseFlags(int argc, char** argv, Options& o) {
                 return usageError("--frames needs a whole number of frames >= 0, got '" + v + "'");
         } else if (arg == "--window") {
             if (!parseSize(v, o.width, o.height))
-                return usageError("--window needs WIDTHxHEIGHT in pixels (e.g. 640x1136), got '" + v + "'");
+                return usageError("--window needs WIDTHxHEIGHT in pixels, each side 1 to " +
+                                  std::to_string(kMaxFrameSide) + " (e.g. 640x1136), got '" + v + "'");
         } else if (arg == "--data-dir") {
             if (v.empty()) return usageError("--data-dir needs a directory");
             o.dataDir = v;
@@ -299,24 +344,23 @@ int gameMain(int argc, char** argv, const GameMainSetup& setup) {
     }
     std::vector<eng::ScriptCommand> script;
     if (!o.scriptFile.empty()) {
-        std::ifstream in(o.scriptFile, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "blaze: cannot read the script '%s': %s\n", o.scriptFile.c_str(),
-                         std::strerror(errno));
+        std::string text, error;
+        if (!readScriptFile(o.scriptFile, text, error)) {
+            std::fprintf(stderr, "blaze: %s (--script)\n", error.c_str());
             return kExitUsage;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        std::string error;
-        if (!eng::parseScript(text.str(), o.scriptFile, script, error)) {
+        if (!eng::parseScript(text, o.scriptFile, script, error)) {
             std::fprintf(stderr, "blaze: %s\n", error.c_str());
             return kExitUsage;
         }
     }
+    const bool dataDirGiven = !o.dataDir.empty();
     if (o.dataDir.empty()) o.dataDir = setup.defaultDataDir;
-    if (!o.dataDir.empty() && !makeDirectories(o.dataDir)) {
-        std::fprintf(stderr, "blaze: cannot make the data directory '%s': %s\n", o.dataDir.c_str(),
-                     std::strerror(errno));
+    // The engine's default is checked here too, so that it fails as clearly as --data-dir.
+    if (o.dataDir.empty()) o.dataDir = eng::FileUtils::defaultWritablePath();
+    if (!makeDirectories(o.dataDir)) {
+        std::fprintf(stderr, "blaze: cannot make the data directory '%s': %s%s\n", o.dataDir.c_str(),
+                     std::strerror(errno), dataDirGiven ? "" : " (the default; choose one with --data-dir)");
         return kExitUsage;
     }
 

@@ -303,11 +303,19 @@ TEST_F(SavedState, ReadOnlyDirectoryWithoutAFile) {
         launchAndClear();
         EXPECT_FALSE(VisitUtil::isDialog());
     }
-    EXPECT_TRUE(logged("DB OPEN 失敗", kError));
+    // The line names the file and the reason.
+    EXPECT_TRUE(logged("DB OPEN 失敗 : " + db() + " : unable to open database file (Permission denied)", kError));
     EXPECT_TRUE(logged("テーブル作成失敗", kError));
     EXPECT_TRUE(logged("Select UserTable error.", kError));
     EXPECT_TRUE(logged("UPDATE 失敗", kError));
     EXPECT_TRUE(dbtest::listDir(dir.path()).empty());
+}
+
+TEST_F(SavedState, ADirectoryInThePlaceOfTheFileIsNamedWithTheReason) {
+    ASSERT_EQ(mkdir(db().c_str(), 0755), 0);
+    launchAndClear();
+    EXPECT_TRUE(logged("DB OPEN 失敗 : " + db() + " : unable to open database file (Is a directory)", kError));
+    EXPECT_TRUE(logged("テーブル作成失敗", kError));
 }
 
 TEST_F(SavedState, ReadOnlyDirectoryKeepsTheStoredRow) {

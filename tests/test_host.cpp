@@ -21,6 +21,7 @@
 #include "engine/Trace.h"
 
 using namespace eng;
+using namespace std::string_literals;
 namespace fs = std::filesystem;
 
 namespace {
@@ -72,6 +73,15 @@ TEST(ParseScript, ErrorsNameTheFileAndLine) {
         {"1 screenshot\n", "s.txt:1: 'screenshot' takes 1 argument, got 0"},
         {"1 screenshot a.jpg\n", "s.txt:1: 'screenshot' needs a file name ending in .png"},
         {"1 quit 2\n", "s.txt:1: 'quit' takes 0 arguments"},
+        // Numbers out of range are errors, not wrapped or cut.
+        {"1 key 4294967302\n", "s.txt:1: 'key' needs a key code"},
+        {"1 key 2147483648\n", "s.txt:1: 'key' needs a key code"},
+        {"1 key 99999999999999999999\n", "s.txt:1: 'key' needs a key code"},
+        {"1 touch 1e400 5\n", "s.txt:1: 'touch' needs two numbers"},
+        {"1 touch 5 -1e39\n", "s.txt:1: 'touch' needs two numbers"},
+        {"1 touch inf 5\n", "s.txt:1: 'touch' needs two numbers"},
+        {"1234567890123 dump\n", "s.txt:1: expected a frame number"},
+        {"1 screenshot a\x01.png\n", "s.txt:1: 'screenshot' needs a file name without control characters"},
     };
     for (const Case& c : cases) {
         std::vector<ScriptCommand> cmds;
@@ -80,6 +90,13 @@ TEST(ParseScript, ErrorsNameTheFileAndLine) {
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error;
         EXPECT_TRUE(cmds.empty());
     }
+    // A NUL byte inside the name would cut the file name written at the NUL.
+    std::vector<ScriptCommand> cmds;
+    std::string error;
+    EXPECT_FALSE(parseScript("1 screenshot karakuri.db\0.png\n"s, "s.txt", cmds, error));
+    EXPECT_EQ(error.rfind("s.txt:1: 'screenshot' needs a file name without control characters", 0), 0u) << error;
+    // The largest key code still is one.
+    EXPECT_TRUE(parseScript("1 key 2147483647\n", "s.txt", cmds, error)) << error;
 }
 
 // --- the host loop in process -----------------------------------------------------------------
@@ -255,6 +272,8 @@ TEST_F(BlazeProgram, BadFlagsExitWith2AndNameTheFlag) {
         {"--frames -3", "--frames"},
         {"--window 640", "--window"},
         {"--window 0x100", "--window"},
+        {"--window 16384x16384", "--window"},
+        {"--window 640x8193", "--window"},
         {"--round 0", "--round"},
         {"--round 21", "--round"},
         {"--round two", "--round"},
@@ -279,6 +298,63 @@ TEST_F(BlazeProgram, ABadScriptLineIsReportedWithFileAndLineBeforeRunning) {
     EXPECT_EQ(r.exit, 2);
     EXPECT_NE(r.err.find("bad.script:3: unknown command 'fly'"), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty()) << "nothing ran";
+}
+
+// A script is a regular file of a few megabytes at most, and every line is checked before a
+// frame runs; each fault is one line on standard error and status 2.
+TEST_F(BlazeProgram, BadScriptsAreRefusedBeforeRunning) {
+    fs::create_directory(dir_ / "scripts.d");
+    {
+        std::ofstream big(dir_ / "big.script");
+        const std::string line = "0 dump\n";
+        for (std::size_t n = 0; n <= (5u << 20) / line.size(); ++n) big << line;
+    }
+    std::ofstream(dir_ / "nul.script", std::ios::binary)
+        << "0 dump\n3 screenshot karakuri.db\0.png\n"s;
+    write("key.script", "0 dump\n2 key 4294967302\n");
+    write("touch.script", "2 touch 1e400 3\n");
+    struct Case {
+        const char* script;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"scripts.d", "'scripts.d' is not a regular file"},
+        {"/dev/zero", "'/dev/zero' is not a regular file"},
+        {"big.script", "'big.script' is larger than 4 MB"},
+        {"nul.script", "nul.script:2: 'screenshot' needs a file name without control characters"},
+        {"key.script", "key.script:2: 'key' needs a key code"},
+        {"touch.script", "touch.script:1: 'touch' needs two numbers"},
+    };
+    for (const Case& c : cases) {
+        Result r = blaze(std::string("--offscreen --trace --data-dir data --script ") + c.script);
+        EXPECT_EQ(r.exit, 2) << c.script;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << c.script << " -> " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.script << ": something ran";
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "karakuri.db"));
+}
+
+// The default data directory that cannot be made is refused as clearly as --data-dir.
+TEST_F(BlazeProgram, ADataDirectoryThatCannotBeMadeIsNamed) {
+    write("file", "not a directory\n");
+    const std::string home = (dir_ / "file").string();
+    struct Case {
+        const char* args;
+        std::string env, named;
+    };
+    const Case cases[] = {
+        {"--data-dir file/data", "", "'file/data'"},
+        {"", "-u XDG_DATA_HOME HOME=" + home, "'" + home + "/.local/share/blaze/'"},
+        {"", "XDG_DATA_HOME=" + home, "'" + home + "/blaze/'"},
+    };
+    for (const Case& c : cases) {
+        Result r = blaze(std::string("--offscreen --frames 1 ") + c.args, c.env);
+        EXPECT_EQ(r.exit, 2) << c.args << c.env;
+        EXPECT_NE(r.err.find("cannot make the data directory " + c.named), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Not a directory"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
 }
 
 TEST_F(BlazeProgram, HelpListsEveryFlag) {

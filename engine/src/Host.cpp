@@ -4,6 +4,10 @@
 #include "engine/Host.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -42,19 +46,29 @@ bool parseUnsigned(const std::string& s, unsigned long& out) {
 bool parseInt(const std::string& s, long& out) {
     if (s.empty()) return false;
     char* end = nullptr;
+    errno = 0;
     long v = std::strtol(s.c_str(), &end, 10);
-    if (!end || *end) return false;
+    if (errno || !end || *end) return false;
     out = v;
     return true;
 }
 
+// A number that fits the float a touch is made of (no NaN, no infinity).
 bool parseNumber(const std::string& s, double& out) {
     if (s.empty()) return false;
     char* end = nullptr;
+    errno = 0;
     double v = std::strtod(s.c_str(), &end);
-    if (!end || *end || !(v == v)) return false;
+    if (errno || !end || *end || !std::isfinite(v) || std::fabs(v) > FLT_MAX) return false;
     out = v;
     return true;
+}
+
+// A control character (a NUL above all) would cut or garble the name of the file written.
+bool hasControlCharacter(const std::string& s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
+    return false;
 }
 
 bool endsWithPng(const std::string& s) {
@@ -120,9 +134,12 @@ bool parseScript(const std::string& text, const std::string& fileName,
                 if (!parseNumber(a, v)) return fail("'touch' needs two numbers X Y, got '" + a + "'");
         } else if (cmd.command == "key") {
             long v;
-            if (!parseInt(cmd.args[0], v) || v < 0)
-                return fail("'key' needs a key code (a whole number), got '" + cmd.args[0] + "'");
+            if (!parseInt(cmd.args[0], v) || v < 0 || v > INT_MAX)
+                return fail("'key' needs a key code (a whole number from 0 to " + std::to_string(INT_MAX) +
+                            "), got '" + cmd.args[0] + "'");
         } else if (cmd.command == "screenshot") {
+            if (hasControlCharacter(cmd.args[0]))
+                return fail("'screenshot' needs a file name without control characters (such as NUL)");
             if (!endsWithPng(cmd.args[0]))
                 return fail("'screenshot' needs a file name ending in .png, got '" + cmd.args[0] + "'");
         }
