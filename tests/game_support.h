@@ -57,6 +57,15 @@ inline void startCourse(OffscreenRun& run, CourseScript script, int round = 5) {
     eng::Director::getInstance()->runWithScene(GameLayer::sceneWith(TestGameLayer::create(round, std::move(script))));
 }
 
+/// A tumbler doll stands in the way 200 points ahead: a side clash after about ten frames.
+inline void dollAhead(Haikei& h, float& start) {
+    start = 30;
+    h.createDaruma(200, 30);
+    h.createJimen(2000, 30);
+    h.createDelay(50);
+    h.createGoal(30);
+}
+
 inline GameLayer* layer() { return GameLayer::getInstance(); }
 inline Haikei* course() { return layer() ? layer()->getHaikei() : nullptr; }
 inline Manager* hud() { return Manager::getInstance(); }

@@ -248,13 +248,16 @@ TEST_F(ActionsTest, ActionsOfNodesOffStageWaitAndPauseHoldsThemToo) {
     off->release();
 }
 
-TEST_F(ActionsTest, ActionStartedByACallbackStepsInTheSameFrame) {
+TEST_F(ActionsTest, ActionStartedByACallbackStepsFromTheNextFrame) {
     node_->setPosition(0, 0);
     node_->runAction(CallFunc::create([&] { node_->runAction(MoveBy::create(1.0f / 6, Vec2(10, 0))); }));
+    frame();
+    EXPECT_EQ(node_->getPosition().x, 0);  // started late in this frame: no step yet
     frame();
     EXPECT_NEAR(node_->getPosition().x, 1, 1e-4);  // first of its ten steps
     for (int i = 0; i < 9; ++i) frame();
     EXPECT_FLOAT_EQ(node_->getPosition().x, 10);
+    EXPECT_EQ(node_->getNumberOfRunningActions(), 0u);
 }
 
 TEST_F(ActionsTest, ReusedActionObjectsAreClonedIntoSequences) {

@@ -1,5 +1,6 @@
 // The scheduler stepped frame by frame through the director: on which runs timers fire,
-// one-shots, changes from inside callbacks, pause, and nodes that are off stage.
+// one-shots, changes from inside callbacks, pause, nodes that are off stage, and the frame a
+// one-shot or an action started from an update, a timer, a touch, an action or a key ends in.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -211,6 +212,18 @@ TEST_F(SchedulerTest, ANodeNeverOnStageNeverTicks) {
     loose->release();
 }
 
+/// The host on a small offscreen view running `scene`, for tests that need real input delivery.
+void startHost(Scene* scene, bool draw) {
+    HostConfig cfg;
+    cfg.offscreen = true;
+    cfg.frameWidth = 320;
+    cfg.frameHeight = 568;
+    cfg.draw = draw;
+    Host::get().init(cfg);
+    Host::get().openView();
+    Director::getInstance()->runWithScene(scene);
+}
+
 // Pause through the host, so that input and drawing really happen around the frozen clock.
 class PauseTest : public ::testing::Test {
 protected:
@@ -219,21 +232,14 @@ protected:
         void draw(Renderer&, const Affine&) override { ++*draws; }
     };
     void SetUp() override {
-        HostConfig cfg;
-        cfg.offscreen = true;
-        cfg.frameWidth = 320;
-        cfg.frameHeight = 568;
-        cfg.draw = true;
-        Host::get().init(cfg);
-        Director* d = Director::getInstance();
-        Host::get().openView();
         Scene* scene = Scene::create();
         auto* drawn = new Drawn();
         drawn->draws = &draws_;
         node_ = drawn;
         scene->addChild(drawn);
         drawn->release();
-        d->runWithScene(scene);
+        startHost(scene, true);
+        Director* d = Director::getInstance();
         auto* l = EventListenerTouchOneByOne::create();
         l->onTouchBegan = [this](Touch*, Event*) { ++touches_; return true; };
         d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, node_);
@@ -280,5 +286,126 @@ TEST_F(PauseTest, StoppedFrameLoopRunsNoGameFrameButTheHostTicks) {
     step(1);
     EXPECT_EQ(ticks_, 4);
 }
+
+// Where a one-shot timer or an action is started from does not change when it ends: started in
+// frame N, it gets its first elapsed time in frame N + 1, so d seconds end in frame
+// N + round(d * 60). Driven through the host, so touches and keys arrive as the game gets them.
+enum class From { Update, Timer, Touch, ActionCallback, Key };
+enum class What { OneShot, Action };
+
+struct StartCase {
+    From from;
+    What what;
+    const char* delayName;
+    float delay;
+    int frames;  // from the frame it was started in to the frame it ends in
+};
+
+std::string startCaseName(const ::testing::TestParamInfo<StartCase>& i) {
+    static const char* const from[] = {"Update", "Timer", "Touch", "ActionCallback", "Key"};
+    const StartCase& c = i.param;
+    return std::string(from[int(c.from)]) + (c.what == What::OneShot ? "OneShot" : "Action") + c.delayName;
+}
+
+class StartedFrom : public ::testing::TestWithParam<StartCase> {
+protected:
+    // A node that starts the case's one-shot or action from its update when asked to.
+    struct Starter : Node {
+        std::function<void()> onUpdate;
+        void update(float) override {
+            if (onUpdate) onUpdate();
+        }
+    };
+    static constexpr unsigned long kStartFrame = 7;  // not the first: the scene has settled
+
+    void SetUp() override {
+        Scene* scene = Scene::create();
+        node_ = new Starter();
+        scene->addChild(node_);
+        node_->release();
+        startHost(scene, false);
+    }
+    void TearDown() override { Host::get().shutdown(); }
+
+    static unsigned long now() { return Host::get().frame(); }
+    void start(const StartCase& c) {
+        startedIn_ = now();
+        auto ended = [this] {
+            ++ends_;
+            endedIn_ = now();
+        };
+        if (c.what == What::OneShot)
+            node_->scheduleOnce([ended](float) { ended(); }, "oneShot", c.delay);
+        else
+            node_->runAction(Sequence::create(DelayTime::create(c.delay), CallFunc::create(ended)));
+    }
+
+    Starter* node_ = nullptr;
+    unsigned long startedIn_ = 0, endedIn_ = 0;
+    int ends_ = 0;
+};
+
+TEST_P(StartedFrom, EndsAfterItsDelayInWholeFrames) {
+    const StartCase c = GetParam();
+    const auto startNow = [&] {
+        if (now() == kStartFrame && startedIn_ == 0) start(c);
+    };
+    Director* d = Director::getInstance();
+    switch (c.from) {
+        case From::Update:
+            node_->onUpdate = startNow;
+            node_->scheduleUpdate();
+            break;
+        case From::Timer:
+            node_->schedule([&](float) { startNow(); }, "everyFrame", 0.0f);
+            break;
+        case From::ActionCallback:
+            // A callback that runs every frame, late in the frame (actions run after timers).
+            node_->runAction(RepeatForever::create(
+                Sequence::create(DelayTime::create(float(kFrameSeconds)), CallFunc::create(startNow))));
+            break;
+        case From::Touch: {
+            auto* l = EventListenerTouchOneByOne::create();
+            l->onTouchBegan = [&](Touch*, Event*) { startNow(); return true; };
+            d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, node_);
+            break;
+        }
+        case From::Key: {
+            auto* l = EventListenerKeyboard::create();
+            l->onKeyReleased = [&](KeyCode, Event*) { startNow(); };
+            d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, node_);
+            break;
+        }
+    }
+    while (now() < kStartFrame) Host::get().stepFrame();
+    if (c.from == From::Touch) Host::get().tap(Vec2(10, 10));
+    if (c.from == From::Key) Host::get().key(int(KeyCode::KEY_BACK));
+    while (now() < kStartFrame + 200) Host::get().stepFrame();
+
+    ASSERT_EQ(startedIn_, kStartFrame);
+    EXPECT_EQ(ends_, 1);
+    EXPECT_EQ(long(endedIn_ - startedIn_), c.frames);
+}
+
+std::vector<StartCase> startCases() {
+    // One frame, less than a frame (the spring throw), the hit blink, a loss and the goal.
+    struct Delay {
+        const char* name;
+        float seconds;
+        int frames;
+    };
+    const Delay delays[] = {{"OneFrame", float(kFrameSeconds), 1},
+                            {"UnderAFrame", 0.0001f, 1},
+                            {"0_35s", 0.35f, 21},
+                            {"1_5s", 1.5f, 90},
+                            {"1_8s", 1.8f, 108}};
+    std::vector<StartCase> cases;
+    for (From from : {From::Update, From::Timer, From::Touch, From::ActionCallback, From::Key})
+        for (What what : {What::OneShot, What::Action})
+            for (const Delay& d : delays) cases.push_back({from, what, d.name, d.seconds, d.frames});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StartedFrom, ::testing::ValuesIn(startCases()), startCaseName);
 
 }  // namespace

@@ -34,15 +34,6 @@ void springFurther(Haikei& h, float& start) {
     h.createGoal(30);
 }
 
-// A tumbler doll stands in the way 200 points ahead.
-void dollAhead(Haikei& h, float& start) {
-    start = 30;
-    h.createDaruma(200, 30);
-    h.createJimen(2000, 30);
-    h.createDelay(50);
-    h.createGoal(30);
-}
-
 // A higher block right after a gap: running into its side is a clash.
 void wallAhead(Haikei& h, float& start) {
     start = 30;

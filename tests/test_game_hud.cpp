@@ -104,10 +104,10 @@ TEST_P(FireItems, AddTimeUpToTen) {
     ASSERT_GT(stepUntil(run, [&] { return item->getIsGet(); }, 17), 0);
     EXPECT_NEAR(hud()->getTime(), c.after, 1e-4);
     EXPECT_EQ(count(run, sound(c.sound)), 1);
-    // It rises 30 points and fades out over 0.2 s, and stays there.
+    // It rises 30 points and fades out over 0.2 s (12 frames from the next), and stays there.
     const float y = item->getPositionY();
     run.step(12);
-    EXPECT_NEAR(item->getPositionY(), y + 30 - 30.0f / 12, 0.01f);
+    EXPECT_NEAR(item->getPositionY(), y + 30, 0.01f);
     EXPECT_EQ(item->getOpacity(), 0);
     run.step(60);
     EXPECT_EQ(count(run, sound(c.sound)), 1);
@@ -168,10 +168,8 @@ TEST(Creatures, AHitCostsTwoSecondsOnceAndBlinksThePlayer) {
     }
     EXPECT_GT(hiddenFrames, 5);
     EXPECT_TRUE(p->isVisible());
-    // Made visible again 0.35 s after the hit (21 frames, or 20 when the frame of the hit
-    // already counts).
-    EXPECT_GE(lastChange, 20);
-    EXPECT_LE(lastChange, 21);
+    // Made visible again 0.35 s after the hit: 21 frames, counted from the one after it.
+    EXPECT_EQ(lastChange, 21);
     // The creature stays behind the player and never hits again.
     run.step(60);
     EXPECT_EQ(count(run, sound(SE_DAMAGE)), 1);
@@ -209,9 +207,7 @@ TEST(Creatures, TwoHitsEachCostTwoSecondsAndTheSecondRestartsTheBlink) {
     while (shownFrom > 0 && visible[std::size_t(shownFrom) - 1]) --shownFrom;
     // Steps after the second hit at which the player became visible for good: the end of the
     // second blink (0.35 s), not of the first (which would be hit2 - hit1 frames earlier).
-    EXPECT_GE(shownFrom + 1, 20);
-    EXPECT_LE(shownFrom + 1, 21);
-    EXPECT_GT(shownFrom + 1, 21 - (hit2 - hit1));
+    EXPECT_EQ(shownFrom + 1, 21);
 }
 
 TEST(Creatures, AHitWithLessThanTwoSecondsLeftEndsTheRoundAtOnce) {
@@ -286,7 +282,8 @@ TEST(Hud, TheJumpButtonFlashesForATenthOfASecond) {
         run.step(1);
         if (flash->getOpacity() == 255) ++shown;
     }
-    EXPECT_EQ(shown, 6);
+    // The tap's own frame, then 0.1 s (6 frames) of waiting; the 0.01 s fade ends in the next.
+    EXPECT_EQ(shown, 7);
     EXPECT_EQ(flash->getOpacity(), 0);
 }
 

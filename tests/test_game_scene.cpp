@@ -188,15 +188,49 @@ TEST(Pause, APendingEndOfRoundWaitsForThePause) {
     EXPECT_TRUE(scenetest::reach(run, "ResultLayer", 40));
 }
 
-TEST(EndOfRound, AMissLeadsToTheResultSceneAfterItsDelayAndTheFade) {
+struct EndCase {
+    const char* name;
+    void (*build)(Haikei&, float&);
+    float time;          // the countdown at the start
+    const char* event;   // the sound that marks the end of play
+    const char* next;    // the scene it leads to
+    int waitFrames;      // from the event to the frame the next scene is set up
+};
+
+class EndOfRoundDelay : public ::testing::TestWithParam<EndCase> {};
+
+// The goal waits 1.8 s and every way of losing 1.5 s, counted in whole frames from the frame
+// after the event (whether it came from the world step, a contact or a countdown tick); then
+// the 0.5 s fade brings the next scene in.
+TEST_P(EndOfRoundDelay, TheNextSceneIsSetUpAfterTheDelayAndRunsAfterTheFade) {
+    const EndCase c = GetParam();
+    OffscreenRun run;
+    run.launch();
+    startCourse(run, c.build, 7);
+    hud()->setTime(c.time);
+    ASSERT_TRUE(run.stepUntil(sound(c.event), 700));
+    const int event = frameOf(run, sound(c.event));
+    ASSERT_GT(stepUntil(run, [] { return layer()->isLeaving(); }, 200), 0);
+    const int setUp = int(run.frame()) - 1;  // the frame that just ran
+    ASSERT_TRUE(scenetest::reach(run, c.next, 40));
+    const int arrived = frameOf(run, scenetest::sceneLine(c.next));
+    EXPECT_EQ(setUp - event, c.waitFrames);
+    EXPECT_EQ(arrived - event, c.waitFrames + 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EndOfRoundDelay,
+                         ::testing::Values(EndCase{"Goal", shortCourse, 10.0f, SE_GOAL, "SelectLayer", 108},
+                                           EndCase{"Clash", dollAhead, 10.0f, SE_MISS, "ResultLayer", 90},
+                                           EndCase{"Fall", fallCourse, 10.0f, SE_MISS, "ResultLayer", 90},
+                                           EndCase{"TimeOut", shortCourse, 0.1f, SE_MISS, "ResultLayer", 90}),
+                         [](const ::testing::TestParamInfo<EndCase>& i) { return std::string(i.param.name); });
+
+TEST(EndOfRound, AMissLeadsToTheResultSceneOfTheSameRound) {
     OffscreenRun run;
     run.launch();
     startCourse(run, fallCourse, 7);
     ASSERT_TRUE(run.stepUntil(sound(SE_MISS), 300));
     ASSERT_TRUE(scenetest::reach(run, "ResultLayer", 90 + 40));
-    const int miss = frameOf(run, sound(SE_MISS));
-    const int arrived = frameOf(run, scenetest::sceneLine("ResultLayer"));
-    EXPECT_NEAR(arrived - miss, 90 + 30, 2);
     EXPECT_EQ(run.layer<ResultLayer>()->getRound(), 7);
 }
 
@@ -223,7 +257,7 @@ TEST_P(Clear, TheGoalStoresProgressAndLeadsOn) {
     ASSERT_TRUE(scenetest::reach(run, c.next, 108 + 40));
     const int goal = frameOf(run, sound(SE_GOAL));
     const int arrived = frameOf(run, scenetest::sceneLine(c.next));
-    EXPECT_NEAR(arrived - goal, 108 + 30, 2);
+    EXPECT_EQ(arrived - goal, 108 + 30);
     UserTable* record = UserTable::create();
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->getNo(), c.expectedNo);

@@ -387,7 +387,7 @@ void Animate::update(float t) {
 void ActionManager::addAction(Action* action, Node* target) {
     if (!action || !target) return;
     action->retain();
-    entries_.push_back({action, target, false});
+    entries_.push_back({action, target, false, frame_});
     action->startWithTarget(target);
 }
 
@@ -421,10 +421,12 @@ std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target)
 void ActionManager::update(double dt) {
     bool outer = !inUpdate_;
     inUpdate_ = true;
-    // By index: actions started during this loop (by a callback) take their first step now.
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
+    // Actions started during this frame (before this run or by a callback inside it) take
+    // their first step in the next frame; those appended now need no visit at all.
+    const std::size_t count = entries_.size();
+    for (std::size_t i = 0; i < count; ++i) {
         Entry e = entries_[i];
-        if (e.dead || !e.target->isRunning()) continue;
+        if (e.dead || e.since == frame_ || !e.target->isRunning()) continue;
         e.action->retain();  // stays alive even if a callback inside stops it
         e.action->step(dt);
         if (!entries_[i].dead && e.action->isDone()) {

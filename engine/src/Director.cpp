@@ -213,7 +213,14 @@ void Director::drawScene(Renderer& r) {
     r.endFrame();
 }
 
+void Director::beginFrame() {
+    frameBegun_ = true;
+    scheduler_->beginFrame();
+    actions_->beginFrame();
+}
+
 void Director::mainLoop(Renderer* r) {
+    if (!frameBegun_) beginFrame();
     applyNextScene();
     if (auto* fade = dynamic_cast<TransitionFade*>(running_)) {
         // The fade may hand over to its new scene (and be released) inside tick().
@@ -228,6 +235,7 @@ void Director::mainLoop(Renderer* r) {
     AutoreleasePool::drain();
     if (r) drawScene(*r);
     ++frames_;
+    frameBegun_ = false;
 }
 
 // --- TransitionFade -------------------------------------------------------------------------

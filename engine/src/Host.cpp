@@ -352,6 +352,8 @@ void Host::stepFrame() {
     Pending& p = *pending_;
     Trace::get().setFrame(frame_);
     Director* director = Director::getInstance();
+    // Whatever this tick's input schedules counts its time from the next frame.
+    director->beginFrame();
 
     // A scene asked for since the last frame is running before anything looks at it.
     if (director->isAnimating()) director->applyPendingScene();

@@ -1,6 +1,8 @@
 // The scheduler: per-frame updates first, then due timers, both in the order they were
-// scheduled. Entries are only marked dead while a run is in progress and compacted afterwards,
-// so callbacks may schedule and unschedule anything (their own key included).
+// scheduled. A timer is skipped in the frame it was scheduled in (wherever from), so that it
+// counts its delay in whole frames from the next one. Entries are only marked dead while a run
+// is in progress and compacted afterwards, so callbacks may schedule and unschedule anything
+// (their own key included).
 #include "engine/Scheduler.h"
 
 #include <algorithm>
@@ -46,6 +48,7 @@ void Scheduler::schedule(Node* target, TimerCallback cb, const std::string& key,
     t.first = true;
     t.dead = false;
     t.serial = serial_++;
+    t.since = frame_;
     timers_.push_back(std::move(t));
 }
 
@@ -84,7 +87,7 @@ void Scheduler::update(double dt) {
     if (inUpdate_) return;  // no nested runs
     inUpdate_ = true;
 
-    // Entries added during this run take part from the next run on.
+    // Updates added during this run take part from the next run on.
     const std::size_t updateCount = updates_.size();
     for (std::size_t i = 0; i < updateCount; ++i) {
         if (updates_[i].dead) continue;
@@ -92,9 +95,11 @@ void Scheduler::update(double dt) {
         if (n->isRunning()) n->update(float(dt));
     }
 
+    // Timers scheduled during this frame (by input before this run, or by the updates above)
+    // get their first elapsed time in the next frame, like those the callbacks below add.
     const std::size_t timerCount = timers_.size();
     for (std::size_t i = 0; i < timerCount; ++i) {
-        if (timers_[i].dead || !timers_[i].target->isRunning()) continue;
+        if (timers_[i].dead || timers_[i].since == frame_ || !timers_[i].target->isRunning()) continue;
         Timer& t = timers_[i];
         t.elapsed += dt;
         const double due = t.first ? t.delay : t.interval;

@@ -1,8 +1,8 @@
 // Actions: changes to a node spread over time (moves, fades, blinks, animations, sequences).
 //
 // Time is stepped by the action manager once per frame, after the timers, with the fixed frame
-// step of 1/60 s. An action started during frame f takes its first step in frame f; an action
-// of duration d finishes on its ceil(d * 60)-th step (durations are compared with a small
+// step of 1/60 s. An action started during frame f takes its first step in frame f + 1; an
+// action of duration d finishes on its ceil(d * 60)-th step (durations are compared with a small
 // tolerance, so 0.3 s is exactly 18 steps). An action of duration 0 finishes on its first step.
 #pragma once
 #include <functional>
@@ -266,9 +266,13 @@ private:
 };
 
 /// Steps every running action once per frame (while the director is not paused and the
-/// action's node is running). Owned by the director.
+/// action's node is running). An action started during frame N (from input, an update, a timer,
+/// another action's callback) takes its first step in frame N + 1, so a duration of d seconds
+/// ends in frame N + round(d * 60). Owned by the director.
 class ActionManager {
 public:
+    /// Starts a new frame: actions added from now on take their first step in the next one.
+    void beginFrame() { ++frame_; }
     void addAction(Action* action, Node* target);
     void removeAction(Action* action);
     void removeAllActionsFromTarget(Node* target);
@@ -281,10 +285,12 @@ private:
         Action* action;
         Node* target;
         bool dead;
+        unsigned long since;  // the frame it was started in
     };
     /// Drops the entries of removed and finished actions (never while stepping).
     void sweep();
     std::vector<Entry> entries_;
+    unsigned long frame_ = 0;
     bool inUpdate_ = false;
 };
 

@@ -109,6 +109,10 @@ public:
     /// drain, and drawing into `r` (if not null). Called by the host loop; input and HTTP
     /// delivery happen before it.
     void mainLoop(Renderer* r);
+    /// Starts a game frame: timers scheduled and actions started from here on (by input, HTTP
+    /// delivery, the frame's own updates, timers and actions) count from the next frame. The
+    /// host calls this at the start of a tick, before input; mainLoop calls it when nobody has.
+    void beginFrame();
     /// Internal: the transition scene reports its end here.
     void setNextScene(Scene* s);
     /// Frames run so far by mainLoop.
@@ -131,6 +135,7 @@ private:
     float contentScale_ = 1.0f;
     double interval_ = 1.0 / 60.0;
     bool paused_ = false, animating_ = true, ending_ = false;
+    bool frameBegun_ = false;
     unsigned long frames_ = 0;
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actions_;

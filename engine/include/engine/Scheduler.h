@@ -2,9 +2,11 @@
 //
 // Each frame, while the director is not paused: first every per-frame update (in the order
 // they were scheduled), then every timer that is due (in the order they were scheduled), then
-// the actions. A timer's clock starts at the first scheduler run after it was scheduled: a
-// timer with delay 0.3 s and interval 0.05 s first fires on the 18th run, then on every 3rd.
-// Only nodes that are running take part; a node's timers wait while it is off stage.
+// the actions. A timer scheduled during frame N (from input, an update, a timer or an action's
+// callback, or a scene being entered) is first credited with elapsed time in frame N + 1, so a
+// delay of d seconds fires in frame N + round(d * 60): a timer with delay 0.3 s and interval
+// 0.05 s first fires in the 18th frame it counts, then in every 3rd. Only nodes that
+// are running take part; a node's timers wait while it is off stage.
 #pragma once
 #include <string>
 #include <vector>
@@ -22,7 +24,9 @@ public:
     void unschedule(Node* target, const std::string& key);
     bool isScheduled(const Node* target, const std::string& key) const;
     void unscheduleAllForTarget(Node* target);
-    /// Runs one frame of updates and timers with step dt (seconds).
+    /// Starts a new frame: timers scheduled from now on count from the next one.
+    void beginFrame() { ++frame_; }
+    /// Runs this frame's updates and timers with step dt (seconds).
     void update(double dt);
     void removeAll();
 
@@ -35,6 +39,7 @@ private:
         unsigned repeat, fired;
         bool first, dead;
         unsigned long serial;
+        unsigned long since;  // the frame it was scheduled in
     };
     struct Update {
         Node* target;
@@ -43,6 +48,7 @@ private:
     std::vector<Timer> timers_;
     std::vector<Update> updates_;
     unsigned long serial_ = 0;
+    unsigned long frame_ = 0;
     bool inUpdate_ = false;
 };
 
