@@ -31,12 +31,14 @@ if(TARGET test_trusted_certificates)
   target_link_libraries(test_trusted_certificates PRIVATE PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto)
 endif()
 
-# The desktop program's own pieces (key mapping, settings file) for their tests.
+# The desktop program's own pieces (key mapping, controls, settings file) for their tests; the
+# window test runs the program itself in an X server of its own.
 file(GLOB DESKTOP_UNIT_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/test_desktop_*.cpp)
 foreach(src ${DESKTOP_UNIT_TESTS})
   get_filename_component(name ${src} NAME_WE)
   if(TARGET ${name})
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/desktop/ControlMapping.cpp
+                                   ${PROJECT_SOURCE_DIR}/desktop/DesktopControls.cpp
                                    ${PROJECT_SOURCE_DIR}/desktop/DesktopSettings.cpp)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/desktop)
   endif()
@@ -45,4 +47,9 @@ endforeach()
 # The resource search lives in the shared start-up.
 if(TARGET test_resource_root)
   target_link_libraries(test_resource_root PRIVATE blaze_app)
+endif()
+
+if(TARGET test_desktop_window)
+  add_dependencies(test_desktop_window blaze)
+  set_tests_properties(test_desktop_window PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
 endif()

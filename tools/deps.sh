@@ -10,6 +10,7 @@ PACKAGES=(
   libcpp-httplib-dev clang libclang-rt-14-dev xdg-utils
   libssl-dev ca-certificates libxml2-utils
   desktop-file-utils appstream dpkg-dev
+  xvfb xauth xdotool x11-utils evilwm
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

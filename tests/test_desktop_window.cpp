@@ -1,0 +1,589 @@
+// The desktop program in a real window: an X server of its own (Xvfb, with a small window
+// manager for fullscreen), keys and clicks sent by xdotool, and the program's trace read as it
+// runs. What only a window shows is checked here: the keyboard path from the title into a
+// round, the letterbox after a resize and clicks through it, fullscreen, focus loss, the
+// failure without a display, the game's speed when drawing is slow, and a gamepad.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Constants.h"
+#include "DesktopControls.h"
+#include "GameApp.h"
+#include "GameLayer.h"
+#include "Settings.h"
+#include "db_support.h"
+#include "engine/Application.h"
+#include "engine/Audio.h"
+#include "engine/Bridge.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Host.h"
+#include "engine/Http.h"
+#include "engine/Trace.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const std::string kBlaze = std::string(BLAZE_BINARY_DIR) + "/blaze";
+const std::string kResources = BLAZE_TEST_RESOURCES;
+constexpr int kScreenW = 1920, kScreenH = 2600;  // tall enough for the slow-drawing window
+
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+bool onPath(const char* tool) {
+    const std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+/// The environment of this process with `drop` removed and `add` (NAME=VALUE) added.
+std::vector<std::string> environment(const std::vector<std::string>& drop, const std::vector<std::string>& add) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool keep = true;
+        for (const std::string& d : drop)
+            if (entry.compare(0, d.size() + 1, d + "=") == 0) keep = false;
+        if (keep) env.push_back(entry);
+    }
+    env.insert(env.end(), add.begin(), add.end());
+    return env;
+}
+
+/// Starts `argv` with `env`, standard output and error into files ("" = /dev/null).
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            const std::string& out = "", const std::string& err = "") {
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, out.empty() ? "/dev/null" : out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, err.empty() ? "/dev/null" : err.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> a, e;
+    for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+    a.push_back(nullptr);
+    for (const std::string& s : env) e.push_back(const_cast<char*>(s.c_str()));
+    e.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, a[0], &fa, nullptr, a.data(), e.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    return pid;
+}
+
+/// Waits up to `seconds` for `pid` to end; its exit status, or -1 if it is still running.
+int waitExit(pid_t pid, double seconds) {
+    const auto start = Clock::now();
+    while (secondsSince(start) < seconds) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        pause(0.01);
+    }
+    return -1;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+/// Runs a shell command with the test's display; its standard output.
+std::string shell(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
+/// One X server (and window manager) for the whole test program, stopped at exit.
+class XServer {
+public:
+    static XServer& get() {
+        static XServer x;
+        return x;
+    }
+    bool up() const { return display_ >= 0; }
+    const std::string& why() const { return why_; }
+    std::string display() const { return ":" + std::to_string(display_); }
+
+private:
+    XServer() {
+        for (const char* tool : {"Xvfb", "xdotool", "xwininfo", "evilwm"})
+            if (!onPath(tool)) {
+                why_ = std::string(tool) + " is not installed (bash tools/deps.sh)";
+                return;
+            }
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        const std::string screen = std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24";
+        xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"},
+                      environment({}, {}));
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (xvfb_ < 0 || number.empty()) {
+            why_ = "Xvfb did not start";
+            return;
+        }
+        display_ = std::atoi(number.c_str());
+        setenv("DISPLAY", display().c_str(), 1);
+        wm_ = spawn({"evilwm", "-fn", "fixed"}, environment({}, {}));
+        pause(0.3);
+        std::atexit([] { XServer::get().stop(); });
+    }
+    void stop() {
+        for (pid_t p : {wm_, xvfb_})
+            if (p > 0) {
+                kill(p, SIGTERM);
+                waitExit(p, 5);
+            }
+        wm_ = xvfb_ = -1;
+    }
+    pid_t xvfb_ = -1, wm_ = -1;
+    int display_ = -1;
+    std::string why_;
+};
+
+#define NEED_X()                                                                       \
+    do {                                                                               \
+        if (!XServer::get().up()) {                                                    \
+            if (std::getenv("CI")) FAIL() << XServer::get().why();                     \
+            GTEST_SKIP() << XServer::get().why();                                      \
+        }                                                                              \
+    } while (0)
+
+/// The program running in a window of the test's X server, with its trace in a file.
+class Game {
+public:
+    /// Starts with a fresh data directory whose saved progress opens on the title. `env`:
+    /// NAME=VALUE added to the program's environment; `cpu` >= 0 keeps it on that one core.
+    explicit Game(std::vector<std::string> flags = {}, std::vector<std::string> env = {}, int cpu = -1)
+        : env_(std::move(env)), cpu_(cpu) {
+        char tmpl[] = "/tmp/blaze-window-XXXXXX";
+        dir_ = mkdtemp(tmpl) ? tmpl : "/tmp";
+        dbtest::writeRow(dir_ + "/karakuri.db", 1, 5);
+        start(std::move(flags));
+    }
+    ~Game() {
+        stop();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    /// (Re)starts the program in the same data directory.
+    void start(std::vector<std::string> flags) {
+        std::vector<std::string> argv;
+        if (cpu_ >= 0) argv = {"taskset", "-c", std::to_string(cpu_)};
+        argv.insert(argv.end(), {kBlaze, "--data-dir", dir_, "--resources", kResources, "--trace",
+                                 "--no-browser", "--seed", "1"});
+        argv.insert(argv.end(), flags.begin(), flags.end());
+        std::vector<std::string> add = {"SDL_AUDIODRIVER=dummy", "DISPLAY=" + XServer::get().display()};
+        add.insert(add.end(), env_.begin(), env_.end());
+        started_ = Clock::now();
+        pid_ = spawn(argv, environment({"SDL_VIDEODRIVER", "DISPLAY"}, add), file("trace.txt"), file("err.txt"));
+        window_.clear();
+    }
+    /// Ends the program as closing the window would; its exit status (-1: it did not end).
+    int stop() {
+        if (pid_ <= 0) return -1;
+        kill(pid_, SIGTERM);
+        const int rc = waitExit(pid_, 10);
+        if (rc < 0) {
+            kill(pid_, SIGKILL);
+            waitExit(pid_, 5);
+        }
+        pid_ = -1;
+        return rc;
+    }
+    int waitForExit(double seconds) {
+        const int rc = waitExit(pid_, seconds);
+        if (rc >= 0) pid_ = -1;
+        return rc;
+    }
+    std::string file(const std::string& name) const { return dir_ + "/" + name; }
+    std::string trace() const { return readFile(file("trace.txt")); }
+    std::size_t count(const std::string& needle) const {
+        const std::string t = trace();
+        std::size_t n = 0;
+        for (std::size_t at = t.find(needle); at != std::string::npos; at = t.find(needle, at + 1)) ++n;
+        return n;
+    }
+    /// Waits until the trace holds `needle` at least `times` times.
+    bool waitFor(const std::string& needle, std::size_t times = 1, double seconds = 20) {
+        const auto start = Clock::now();
+        while (secondsSince(start) < seconds) {
+            if (count(needle) >= times) return true;
+            pause(0.02);
+        }
+        return false;
+    }
+    /// The X window of the program (waits for it to show).
+    const std::string& window() {
+        const auto start = Clock::now();
+        while (window_.empty() && secondsSince(start) < 20) {
+            std::istringstream ids(shell("xdotool search --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null"));
+            ids >> window_;
+            if (window_.empty()) pause(0.05);
+        }
+        return window_;
+    }
+    void key(const std::string& keys) { shell("xdotool key --window " + window() + " " + keys); }
+    void click(int x, int y) {
+        shell("xdotool mousemove --window " + window() + " " + std::to_string(x) + " " + std::to_string(y) +
+              " click 1");
+    }
+    /// The window's size in pixels.
+    std::pair<int, int> size() {
+        std::istringstream g(shell("xdotool getwindowgeometry --shell " + window()));
+        int w = 0, h = 0;
+        for (std::string line; std::getline(g, line);) {
+            if (line.rfind("WIDTH=", 0) == 0) w = std::atoi(line.c_str() + 6);
+            if (line.rfind("HEIGHT=", 0) == 0) h = std::atoi(line.c_str() + 7);
+        }
+        return {w, h};
+    }
+    bool waitForSize(int w, int h, double seconds = 10) {
+        const auto start = Clock::now();
+        while (secondsSince(start) < seconds) {
+            if (size() == std::make_pair(w, h)) return true;
+            pause(0.05);
+        }
+        return false;
+    }
+    Clock::time_point started() const { return started_; }
+
+private:
+    std::vector<std::string> env_;
+    int cpu_ = -1;
+    std::string dir_;
+    pid_t pid_ = -1;
+    std::string window_;
+    Clock::time_point started_;
+};
+
+const std::string kCursor = std::string("\"file\":\"") + SE_CURSOR + "\"";
+const std::string kJump = std::string("\"file\":\"") + SE_JUMP + "\"";
+
+bool isBlack(const SDL_Color& c) { return c.r < 8 && c.g < 8 && c.b < 8; }
+
+SDL_Color pixel(SDL_Surface* s, int x, int y) {
+    const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
+    return SDL_Color{p[0], p[1], p[2], p[3]};
+}
+
+TEST(DesktopWindow, KeyboardTakesThePlayerFromTheTitleIntoARoundAndAJump) {
+    NEED_X();
+    Game g({"--window", "360x640"});
+    ASSERT_TRUE(g.waitFor("\"layer\":\"TitleLayer\"")) << g.trace();
+    ASSERT_FALSE(g.window().empty());
+    g.key("Return");  // the start button has the focus
+    ASSERT_TRUE(g.waitFor("\"layer\":\"SelectLayer\"")) << g.trace();
+    g.key("Return");  // round 1, the newest open round
+    ASSERT_TRUE(g.waitFor("\"layer\":\"GameLayer\"")) << g.trace();
+    pause(0.6);  // the fade into the round ends
+    const std::size_t clicks = g.count(kCursor);
+    g.key("space");
+    EXPECT_TRUE(g.waitFor(kJump)) << "space jumps";
+    pause(0.2);
+    EXPECT_EQ(g.count(kCursor), clicks) << "space no longer pauses";
+    g.key("p");
+    EXPECT_TRUE(g.waitFor(kCursor, clicks + 1)) << "P presses the pause button";
+    g.key("Return");  // the dialog opens on playing on
+    EXPECT_TRUE(g.waitFor(kCursor, clicks + 2)) << "enter plays on";
+    pause(0.2);
+    // Another window takes the keys: the round pauses as the pause button pauses it.
+    shell("xdotool windowfocus --sync $(xwininfo -root | sed -n 's/.*Window id: \\(0x[0-9a-f]*\\).*/\\1/p')");
+    EXPECT_TRUE(g.waitFor(kCursor, clicks + 3)) << "focus loss pauses the round";
+    EXPECT_EQ(g.count("\"layer\":\"TitleLayer\""), 1u) << "nothing left the round";
+    EXPECT_EQ(g.stop(), 0);
+    EXPECT_TRUE(g.waitFor("\"type\":\"exit\"", 1, 1)) << g.trace();
+}
+
+TEST(DesktopWindow, AResizedWindowIsLetterboxedAndClicksMapThroughTheBars) {
+    NEED_X();
+    const std::string script = "/tmp/blaze-window-shot-" + std::to_string(getpid()) + ".txt";
+    const std::string png = "/tmp/blaze-window-shot-" + std::to_string(getpid()) + ".png";
+    std::ofstream(script) << "180 screenshot " << png << "\n";
+    Game g({"--window", "360x640", "--script", script});
+    ASSERT_TRUE(g.waitFor("\"layer\":\"TitleLayer\""));
+    shell("xdotool windowsize --sync " + g.window() + " 900 700");
+    ASSERT_TRUE(g.waitForSize(900, 700));
+    const auto start = Clock::now();
+    while (!fs::exists(png) && secondsSince(start) < 20) pause(0.05);
+    pause(0.3);
+    // 700 / 568 pixels a point: the picture is 394 wide, with a black bar of 253 each side.
+    SDL_Surface* raw = IMG_Load(png.c_str());
+    std::remove(script.c_str());
+    std::remove(png.c_str());
+    ASSERT_NE(raw, nullptr) << "no screenshot";
+    SDL_Surface* shot = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    EXPECT_EQ(shot->w, 900);
+    EXPECT_EQ(shot->h, 700);
+    for (int y : {20, 350, 680}) {
+        EXPECT_TRUE(isBlack(pixel(shot, 100, y))) << "left bar at y " << y;
+        EXPECT_TRUE(isBlack(pixel(shot, 245, y))) << "left bar edge at y " << y;
+        EXPECT_FALSE(isBlack(pixel(shot, 265, y))) << "picture edge at y " << y;
+        EXPECT_FALSE(isBlack(pixel(shot, 450, y))) << "picture at y " << y;
+        EXPECT_TRUE(isBlack(pixel(shot, 800, y))) << "right bar at y " << y;
+    }
+    SDL_FreeSurface(shot);
+    // A click on the bar beside the start button does nothing; on the button it starts.
+    g.click(120, 400);
+    pause(0.4);
+    EXPECT_EQ(g.count(kCursor), 0u);
+    g.click(450, 400);
+    EXPECT_TRUE(g.waitFor("\"layer\":\"SelectLayer\""));
+    EXPECT_EQ(g.stop(), 0);
+    EXPECT_NE(readFile(g.file("settings.ini")).find("window=900x700"), std::string::npos)
+        << readFile(g.file("settings.ini"));
+}
+
+TEST(DesktopWindow, F11AndAltEnterToggleFullscreenAndTheChoiceIsRemembered) {
+    NEED_X();
+    Game g({"--window", "360x640"});
+    ASSERT_TRUE(g.waitFor("\"layer\":\"TitleLayer\""));
+    ASSERT_TRUE(g.waitForSize(360, 640));
+    g.key("F11");
+    EXPECT_TRUE(g.waitForSize(kScreenW, kScreenH)) << "fullscreen: " << g.size().first << "x" << g.size().second;
+    EXPECT_EQ(g.count(kCursor), 0u) << "F11 reaches no button";
+    EXPECT_EQ(g.stop(), 0);
+    EXPECT_NE(readFile(g.file("settings.ini")).find("fullscreen=1"), std::string::npos);
+
+    g.start({});
+    ASSERT_TRUE(g.waitFor("\"layer\":\"TitleLayer\""));
+    EXPECT_TRUE(g.waitForSize(kScreenW, kScreenH)) << "starts fullscreen again";
+    g.key("alt+Return");
+    EXPECT_TRUE(g.waitForSize(360, 640)) << "back to the remembered window";
+    pause(0.3);
+    EXPECT_EQ(g.count(kCursor), 0u) << "Alt+Enter presses no button";
+    EXPECT_EQ(g.stop(), 0);
+    EXPECT_NE(readFile(g.file("settings.ini")).find("fullscreen=0"), std::string::npos);
+}
+
+TEST(DesktopWindow, MuteAndVolumeKeysAreKeptInTheSettingsFile) {
+    NEED_X();
+    Game g({"--window", "360x640"});
+    ASSERT_TRUE(g.waitFor("\"layer\":\"TitleLayer\""));
+    g.key("m minus minus");
+    pause(0.5);
+    EXPECT_EQ(g.stop(), 0);
+    const std::string ini = readFile(g.file("settings.ini"));
+    EXPECT_NE(ini.find("mute=1"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("volume=80"), std::string::npos) << ini;
+    EXPECT_EQ(g.count(kCursor), 0u);
+}
+
+TEST(DesktopWindow, WithoutADisplayOneLineSaysSoAndTheProgramEnds) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> drop, add;
+    };
+    const Case cases[] = {
+        {"no DISPLAY", {"DISPLAY", "SDL_VIDEODRIVER"}, {}},
+        {"dummy driver", {"SDL_VIDEODRIVER"}, {"SDL_VIDEODRIVER=dummy"}},
+        {"offscreen driver", {"SDL_VIDEODRIVER"}, {"SDL_VIDEODRIVER=offscreen"}},
+    };
+    for (const Case& c : cases) {
+        char tmpl[] = "/tmp/blaze-nodisplay-XXXXXX";
+        const std::string dir = mkdtemp(tmpl);
+        std::vector<std::string> add = c.add;
+        add.push_back("SDL_AUDIODRIVER=dummy");
+        const auto start = Clock::now();
+        const pid_t pid = spawn({kBlaze, "--data-dir", dir, "--resources", kResources},
+                                environment(c.drop, add), "", dir + "/err.txt");
+        const int rc = waitExit(pid, 10);
+        const double took = secondsSince(start);
+        if (rc < 0) kill(pid, SIGKILL), waitExit(pid, 5);
+        EXPECT_EQ(rc, 1) << c.what;
+        EXPECT_LT(took, 5.0) << c.what;
+        std::string blazeLines;
+        std::istringstream err(readFile(dir + "/err.txt"));
+        int n = 0;
+        for (std::string line; std::getline(err, line);)
+            if (line.rfind("blaze:", 0) == 0) ++n, blazeLines += line;
+        EXPECT_EQ(n, 1) << c.what << ": " << readFile(dir + "/err.txt");
+        EXPECT_NE(blazeLines.find("no display"), std::string::npos) << c.what << ": " << blazeLines;
+        EXPECT_FALSE(fs::exists(dir + "/settings.ini")) << c.what << ": nothing written";
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+}
+
+// A large window drawn by the software renderer on one core takes about 70 ms a frame; the
+// game still takes 6 s of wall time for 360 steps (one step per drawn frame would take ~25 s).
+TEST(DesktopWindow, SlowDrawingDoesNotSlowTheGame) {
+    NEED_X();
+    cpu_set_t cpus;
+    int cpu = 0;
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0)
+        for (int i = CPU_SETSIZE - 1; i >= 0; --i)
+            if (CPU_ISSET(i, &cpus)) cpu = i;
+    const std::string script = "/tmp/blaze-window-quit-" + std::to_string(getpid()) + ".txt";
+    std::ofstream(script) << "360 quit\n";
+    Game g({"--window", "1440x2560", "--script", script}, {"LP_NUM_THREADS=1"}, cpu);
+    ASSERT_TRUE(g.waitFor("\"type\":\"scene\"", 1, 20)) << g.trace();
+    const auto firstFrame = Clock::now();
+    const int rc = g.waitForExit(60);
+    const double wall = secondsSince(firstFrame);
+    std::remove(script.c_str());
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(g.trace().find("\"frame\":360,\"type\":\"exit\"") != std::string::npos) << g.trace().substr(0, 400);
+    // 6 s of game time: a wide bound around it (a loaded machine only adds a little).
+    EXPECT_GT(wall, 6.0 * 0.8);
+    EXPECT_LT(wall, 6.0 * 1.6) << "the game ran slower than the clock";
+}
+
+// A gamepad plugged in while the game runs (SDL's virtual joystick, inside this process, on
+// the real windowed platform): A starts, A picks the round, A jumps, Start pauses, B is Back.
+class Gamepad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NEED_X();
+        char tmpl[] = "/tmp/blaze-pad-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        ASSERT_TRUE(dbtest::writeRow(dir_ + "/karakuri.db", 1, 5));
+        unsetenv("SDL_VIDEODRIVER");
+        eng::HostConfig cfg;
+        cfg.offscreen = false;
+        cfg.title = APP_NAME;
+        cfg.frameWidth = 360;
+        cfg.frameHeight = 640;
+        cfg.resourceRoot = kResources;
+        cfg.dataDir = dir_;
+        eng::Host& host = eng::Host::get();
+        host.init(cfg);
+        eng::Trace::get().setSink([this](const std::string& line) { trace_.push_back(line); });
+        Settings::randomSeed = 1;
+        controls_ = std::make_unique<DesktopControls>(host, eng::FileUtils::getInstance()->getWritablePath());
+        controls_->prepare(true, false);
+        ASSERT_TRUE(host.openView()) << host.viewError();
+        blaze_native_start(nullptr);
+        app_ = eng::Application::getInstance();
+        ASSERT_NE(app_, nullptr);
+        host.launch(*app_);
+    }
+    void TearDown() override {
+        if (joystick_) SDL_JoystickClose(joystick_);
+        if (padIndex_ >= 0) SDL_JoystickDetachVirtual(padIndex_);
+        if (controls_) controls_->finish();
+        eng::HttpClient::getInstance()->reset();
+        eng::Host::get().shutdown();
+        eng::Director::reset();
+        delete app_;
+        eng::FileUtils::getInstance()->reset();
+        eng::SoundEffects::getInstance()->reset();
+        eng::JniHelper::setBackend(nullptr);
+        eng::Trace::get().setSink(nullptr);
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+    /// Plugs in a virtual gamepad.
+    bool plugIn() {
+        SDL_VirtualJoystickDesc d;
+        std::memset(&d, 0, sizeof d);
+        d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        d.naxes = SDL_CONTROLLER_AXIS_MAX;
+        d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        d.name = "test pad";
+        padIndex_ = SDL_JoystickAttachVirtualEx(&d);
+        if (padIndex_ < 0) return false;
+        // The program opens the pad it is told about; this handle only sets its buttons.
+        joystick_ = SDL_JoystickOpen(padIndex_);
+        return joystick_ != nullptr;
+    }
+    /// Presses and releases a button, a few frames each way.
+    void press(SDL_GameControllerButton b) {
+        SDL_JoystickSetVirtualButton(joystick_, b, 1);
+        frames(3);
+        SDL_JoystickSetVirtualButton(joystick_, b, 0);
+        frames(3);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) eng::Host::get().stepFrame();
+    }
+    bool until(const std::string& needle, int maxFrames = 300) {
+        for (int i = 0; i < maxFrames; ++i) {
+            for (const std::string& l : trace_)
+                if (l.find(needle) != std::string::npos) return true;
+            frames(1);
+        }
+        return false;
+    }
+    std::size_t count(const std::string& needle) const {
+        std::size_t n = 0;
+        for (const std::string& l : trace_) n += l.find(needle) != std::string::npos;
+        return n;
+    }
+
+    std::string dir_;
+    std::vector<std::string> trace_;
+    std::unique_ptr<DesktopControls> controls_;
+    eng::Application* app_ = nullptr;
+    int padIndex_ = -1;
+    SDL_Joystick* joystick_ = nullptr;
+};
+
+TEST_F(Gamepad, PluggedInWhilePlayingItCarriesThePlayerIntoARound) {
+    ASSERT_TRUE(until("\"layer\":\"TitleLayer\""));
+    ASSERT_TRUE(plugIn()) << SDL_GetError();
+    frames(5);
+    EXPECT_TRUE(until("gamepad connected", 30));
+    press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);  // the focus moves off start...
+    press(SDL_CONTROLLER_BUTTON_DPAD_UP);    // ...and back
+    EXPECT_EQ(count(kCursor), 0u);
+    press(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(until("\"layer\":\"SelectLayer\""));
+    frames(40);
+    press(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(until("\"layer\":\"GameLayer\""));
+    frames(40);
+    ASSERT_TRUE(GameLayer::getInstance());
+    press(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_TRUE(until(kJump, 5)) << "A jumps";
+    const std::size_t clicks = count(kCursor);
+    press(SDL_CONTROLLER_BUTTON_START);
+    EXPECT_TRUE(eng::Director::getInstance()->isPaused()) << "Start pauses";
+    EXPECT_EQ(count(kCursor), clicks + 1);
+    press(SDL_CONTROLLER_BUTTON_A);  // the dialog opens on playing on
+    EXPECT_FALSE(eng::Director::getInstance()->isPaused());
+    press(SDL_CONTROLLER_BUTTON_B);  // Back pauses the round, as Escape does
+    EXPECT_TRUE(eng::Director::getInstance()->isPaused());
+    press(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    press(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    EXPECT_EQ(controls_->settings().volume, 90);
+    EXPECT_NEAR(eng::SoundEffects::getInstance()->getPlayerVolume(), 0.9f, 1e-6);
+}
+
+}  // namespace
