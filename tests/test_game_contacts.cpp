@@ -109,15 +109,29 @@ TEST(Spring, LandingPlaysTheSpringAndThrowsThePlayerWithOneJumpLeft) {
     ASSERT_EQ(course()->getSpringBodies().size(), 1u);
     auto* bane = reinterpret_cast<Bane*>(course()->getSpringBodies()[0]->GetUserData().pointer);
     ASSERT_NE(bane, nullptr);
-    // Down on the spring: its animation starts at once, the throw follows in a callback.
-    // Down on the spring: its animation starts and the throw's callback runs in that frame;
-    // the force acts in the next world step.
-    ASSERT_GT(stepUntil(run, [&] { return picture(bane) != "bane_1.png"; }, 60), 0);
+    // Down on the spring in the world step of frame L: the animation and the throw's one-shot
+    // start then, so both first run in frame L + 1, and the throw's force acts in the world
+    // step of frame L + 2.
+    b2Body* spring = course()->getSpringBodies()[0];
+    const auto onSpring = [&] {
+        for (b2ContactEdge* e = course()->getPlayerBody()->GetContactList(); e; e = e->next)
+            if (e->other == spring && e->contact->IsTouching()) return true;
+        return false;
+    };
+    ASSERT_GT(stepUntil(run, onSpring, 60), 0);
+    const float rest = playerY();
+    EXPECT_NEAR(rest, 30 + 11 + 17, 1.0f);
+    EXPECT_EQ(picture(bane), "bane_1.png");
+    EXPECT_EQ(count(run, sound(SE_SPRING)), 0);
+    run.step(1);
+    EXPECT_NE(picture(bane), "bane_1.png");
+    EXPECT_EQ(count(run, sound(SE_SPRING)), 1);
+    EXPECT_LE(playerVy(), 0.0f);  // the force waits for the next step
+    run.step(1);
+    EXPECT_GT(playerVy(), 0.0f);
     EXPECT_TRUE(course()->getInAir());
     EXPECT_EQ(course()->getJumpCount(), 1);
     EXPECT_EQ(count(run, sound(SE_SPRING)), 1);
-    const float rest = playerY();
-    EXPECT_NEAR(rest, 30 + 11 + 17, 1.0f);
     const float apex = apexAfter(run, 200);
     const float rise = apex - rest;
     EXPECT_NEAR(rise, 200.6f, 3.0f);
@@ -150,7 +164,7 @@ TEST(Spring, ALandingOnASpringKeepsTheJumpCountUntilTheThrow) {
     run.step(1);
     ASSERT_EQ(course()->getJumpCount(), 2);
     auto* bane = reinterpret_cast<Bane*>(course()->getSpringBodies()[0]->GetUserData().pointer);
-    // The landing itself leaves the count alone; the throw in the same frame sets it to 1.
+    // The landing itself leaves the count alone; the throw in the next frame sets it to 1.
     ASSERT_GT(stepUntil(run, [&] { return course()->getJumpCount() != 2; }, 90), 0);
     EXPECT_NE(picture(bane), "bane_1.png");
     EXPECT_EQ(count(run, sound(SE_SPRING)), 1);
