@@ -438,6 +438,18 @@ TEST_F(BlazeProgram, TheScreenshotCommandWritesAPngOfTheFrameSize) {
     }
 }
 
+// --resources relative to the current directory: every picture loads, as with the full path.
+TEST_F(BlazeProgram, ARelativeResourceFolderLoadsEveryPicture) {
+    const fs::path relative = fs::relative(BLAZE_TEST_RESOURCES, dir_);
+    ASSERT_TRUE(!relative.empty() && relative.is_relative()) << relative;
+    Result r = blaze("--offscreen --frames 5 --trace --data-dir data --round 1 --resources '" +
+                     relative.string() + "'");
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out.find("cannot be decoded"), std::string::npos) << r.out.substr(0, 2000);
+    EXPECT_EQ(r.out.find("not found"), std::string::npos) << r.out.substr(0, 2000);
+    EXPECT_NE(r.out.find("\"layer\":\"GameLayer\""), std::string::npos);
+}
+
 TEST_F(BlazeProgram, ARoundStartsInTheGameSceneAtFrameZero) {
     Result r = blaze("--offscreen --frames 3 --trace --round 4");
     ASSERT_EQ(r.exit, 0) << r.err;
