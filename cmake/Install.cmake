@@ -27,6 +27,16 @@ string(FIND "${BLAZE_METAINFO_TEXT}" "<release version=\"${PROJECT_VERSION}\"" B
 if(BLAZE_RELEASE_AT EQUAL -1)
   message(FATAL_ERROR "dist/${BLAZE_APP_ID}.metainfo.xml.in has no release notes for ${PROJECT_VERSION}")
 endif()
+# The screenshot is the repository's contact sheet of every scene, at its true size.
+set(BLAZE_REPOSITORY_FILES_URL "https://${BLAZE_WEB_HOST}/blaze/source" CACHE STRING
+    "Address where the repository's files are served (the metainfo's screenshot is its docs/contact-sheet.png)")
+set(BLAZE_SCREENSHOT docs/contact-sheet.png)
+file(READ ${PROJECT_SOURCE_DIR}/${BLAZE_SCREENSHOT} BLAZE_SCREENSHOT_HEADER OFFSET 16 LIMIT 8 HEX)
+string(SUBSTRING "${BLAZE_SCREENSHOT_HEADER}" 0 8 BLAZE_SCREENSHOT_WIDTH)
+string(SUBSTRING "${BLAZE_SCREENSHOT_HEADER}" 8 8 BLAZE_SCREENSHOT_HEIGHT)
+math(EXPR BLAZE_SCREENSHOT_WIDTH "0x${BLAZE_SCREENSHOT_WIDTH}")
+math(EXPR BLAZE_SCREENSHOT_HEIGHT "0x${BLAZE_SCREENSHOT_HEIGHT}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${BLAZE_SCREENSHOT})
 set(BLAZE_METAINFO ${PROJECT_BINARY_DIR}/dist/${BLAZE_APP_ID}.metainfo.xml)
 configure_file(${BLAZE_DIST_DIR}/${BLAZE_APP_ID}.metainfo.xml.in ${BLAZE_METAINFO} @ONLY)
 install(FILES ${BLAZE_METAINFO} DESTINATION share/metainfo)

@@ -2,7 +2,7 @@
 # The game as a player gets it: `cmake --install` into a temporary prefix, the prefix moved,
 # and the moved program run offscreen from an unrelated folder without --resources; the
 # desktop entry and the metainfo validated; the .deb built, its fields read, unpacked with
-# dpkg-deb -x and its program run the same way.
+# dpkg-deb -x and its program run the same way; the window's icon looked at under Xvfb.
 #   tests/install/test_install.sh BUILD_DIR APP_ID
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -80,11 +80,33 @@ run_program() {
   done
 }
 
+# window_icon LABEL PROGRAM: the program in a real window (Xvfb) shows the app icon, at the
+# size of the picture folder it picked (a 640-pixel-high window takes the 128-pixel one).
+window_icon() {
+  local label=$1 program=$2
+  local got
+  got=$(cd "$work/elsewhere" && env -u SDL_VIDEODRIVER -u BLAZE_RESOURCES xvfb-run -a -s "-screen 0 1280x800x24" \
+    bash -c '
+      "$1" --frames 1200 --window 360x640 --no-browser --icon-server "$2" --data-dir "$3" \
+          >/dev/null 2>"$3.err" &
+      pid=$!
+      wid=$(timeout 30 xdotool search --sync --pid "$pid" | head -1)
+      [ -n "$wid" ] && xprop -id "$wid" -f _NET_WM_ICON 32c _NET_WM_ICON | cut -c1-80
+      kill "$pid" 2>/dev/null
+      wait "$pid" 2>/dev/null || true
+    ' icon "$program" "$noserver" "$work/data-window") || true
+  case "$got" in
+    "_NET_WM_ICON(CARDINAL) = 128, 128,"*) ;;
+    *) cat "$work/data-window.err" >&2 2>/dev/null; fail "$label: window icon: '$got'" ;;
+  esac
+}
+
 start=$(date +%s)
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 mv "$work/prefix" "$work/moved"
 check_tree "installed tree" "$work/moved"
 run_program "moved tree" "$work/moved/bin/blaze"
+window_icon "moved tree" "$work/moved/bin/blaze"
 
 # The control: the moved program really reads the moved tree (the build's source tree, its
 # last fall back, is still on this machine): a picture broken there shows in the trace.

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the asset generator and redraws every picture and sound into
-# Resources/Retina and Resources/normal, and the app icons into dist/icons. The output is deterministic, so a
-# rerun without changes to the generator leaves the files as they are.
+# Resources/Retina and Resources/normal, and the app icons into dist/icons. The
+# output is deterministic, so a rerun without changes to the generator leaves
+# the files as they are.
 #   tools/assetgen/run.sh [BUILD_DIR]      (default: build/assetgen)
 # Needs cmake, a C++17 compiler, libcairo2-dev, libpango1.0-dev,
 # fonts-ipafont-gothic, fonts-dejavu-core and lame.
