@@ -91,7 +91,15 @@ window_icon() {
           >/dev/null 2>"$3.err" &
       pid=$!
       wid=$(timeout 30 xdotool search --sync --pid "$pid" | head -1)
-      [ -n "$wid" ] && xprop -id "$wid" -f _NET_WM_ICON 32c _NET_WM_ICON | cut -c1-80
+      # The window opens before the game launches; the icon follows the launch.
+      icon=""
+      for _ in $(seq 100); do
+        [ -n "$wid" ] || break
+        icon=$(xprop -id "$wid" -f _NET_WM_ICON 32c _NET_WM_ICON | cut -c1-80)
+        case "$icon" in *" = "*) break ;; esac
+        sleep 0.1
+      done
+      echo "$icon"
       kill "$pid" 2>/dev/null
       wait "$pid" 2>/dev/null || true
     ' icon "$program" "$noserver" "$work/data-window") || true
