@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev default-jdk-headless
   libcpp-httplib-dev clang libclang-rt-14-dev xdg-utils
   libssl-dev ca-certificates libxml2-utils
-  desktop-file-utils appstream dpkg-dev
+  desktop-file-utils appstream dpkg-dev file
   xvfb xauth xdotool x11-utils evilwm
 )
 missing=()
