@@ -53,3 +53,18 @@ if(TARGET test_desktop_window)
   add_dependencies(test_desktop_window blaze)
   set_tests_properties(test_desktop_window PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
 endif()
+
+# Tests that draw into or read back SDL surfaces themselves (the engine keeps SDL to itself).
+foreach(name test_engine_render test_iconad test_menu_focus test_desktop_window)
+  if(TARGET ${name})
+    target_link_libraries(${name} PRIVATE SDL2::SDL2 SDL2_image::SDL2_image)
+  endif()
+endforeach()
+if(TARGET test_engine_audio)
+  target_link_libraries(test_engine_audio PRIVATE SDL2::SDL2 SDL2_mixer::SDL2_mixer)
+endif()
+
+# The layers hold by construction: no game source or public engine header includes a platform
+# library, and the game's compile commands carry none of their include paths.
+add_test(NAME layers COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+         -DBINARY_DIR=${PROJECT_BINARY_DIR} -P ${PROJECT_SOURCE_DIR}/tests/CheckLayers.cmake)
