@@ -184,7 +184,7 @@ TEST(Pause, APendingEndOfRoundWaitsForThePause) {
     ASSERT_TRUE(scenetest::tapButton(run, "pause_btn_no.png"));
     // 1.5 s of play after the miss (90 frames), then the 0.5 s fade.
     ASSERT_GT(stepUntil(run, [&] { return course() == nullptr || layer()->isLeaving(); }, 200), 0);
-    EXPECT_NEAR(double(course()->getFrames() - missFrames), 90, 1);
+    EXPECT_EQ(course()->getFrames() - missFrames, 90u);
     EXPECT_TRUE(scenetest::reach(run, "ResultLayer", 40));
 }
 
