@@ -84,28 +84,39 @@ run_program() {
 # size of the picture folder it picked (a 640-pixel-high window takes the 128-pixel one).
 window_icon() {
   local label=$1 program=$2
-  local got
-  got=$(cd "$work/elsewhere" && env -u SDL_VIDEODRIVER -u BLAZE_RESOURCES xvfb-run -a -s "-screen 0 1280x800x24" \
-    bash -c '
-      "$1" --frames 1200 --window 360x640 --no-browser --icon-server "$2" --data-dir "$3" \
-          >/dev/null 2>"$3.err" &
-      pid=$!
-      wid=$(timeout 30 xdotool search --sync --pid "$pid" | head -1)
-      # The window opens before the game launches; the icon follows the launch.
-      icon=""
-      for _ in $(seq 100); do
-        [ -n "$wid" ] || break
-        icon=$(xprop -id "$wid" -f _NET_WM_ICON 32c _NET_WM_ICON | cut -c1-80)
-        case "$icon" in *" = "*) break ;; esac
-        sleep 0.1
-      done
-      echo "$icon"
-      kill "$pid" 2>/dev/null
-      wait "$pid" 2>/dev/null || true
-    ' icon "$program" "$noserver" "$work/data-window") || true
-  case "$got" in
+  local xvfb pid wid display="" icon="" err="$work/window.err"
+  # An X server of its own; -displayfd picks a free display without racing other tests.
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 100); do
+    display=$(head -1 "$work/display" 2>/dev/null || true)
+    [ -n "$display" ] && break
+    sleep 0.1
+  done
+  if [ -z "$display" ]; then
+    kill "$xvfb" 2>/dev/null || true
+    fail "$label: Xvfb did not start"
+    return
+  fi
+  (cd "$work/elsewhere" && exec env -u SDL_VIDEODRIVER -u BLAZE_RESOURCES DISPLAY=":$display" \
+      "$program" --frames 1200 --window 360x640 --no-browser --icon-server "$noserver" \
+      --data-dir "$work/data-window" >/dev/null 2>"$err") &
+  pid=$!
+  wid=$(DISPLAY=":$display" timeout 30 xdotool search --sync --pid "$pid" 2>/dev/null | head -1 || true)
+  # The window opens before the game launches; the icon follows the launch.
+  for _ in $(seq 100); do
+    [ -n "$wid" ] || break
+    icon=$(DISPLAY=":$display" xprop -id "$wid" -f _NET_WM_ICON 32c _NET_WM_ICON | cut -c1-80)
+    case "$icon" in *" = "*) break ;; esac
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  case "$icon" in
     "_NET_WM_ICON(CARDINAL) = 128, 128,"*) ;;
-    *) cat "$work/data-window.err" >&2 2>/dev/null; fail "$label: window icon: '$got'" ;;
+    *) cat "$err" >&2; fail "$label: window icon: '$icon'" ;;
   esac
 }
 
