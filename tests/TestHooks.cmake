@@ -51,7 +51,12 @@ endif()
 
 if(TARGET test_desktop_window)
   add_dependencies(test_desktop_window blaze)
-  set_tests_properties(test_desktop_window PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
+  # Under the sanitizers the windowed children's X11 and GL libraries, loaded and unloaded by
+  # SDL at run time, leave allocations that leak detection cannot attribute (the modules are
+  # gone by exit) and would abort every child; our own code's leaks are caught by the
+  # offscreen tests.
+  set_tests_properties(test_desktop_window PROPERTIES RUN_SERIAL TRUE TIMEOUT 300
+                       ENVIRONMENT "LSAN_OPTIONS=detect_leaks=0")
 endif()
 
 # Tests that draw into or read back SDL surfaces themselves (the engine keeps SDL to itself).
