@@ -394,25 +394,35 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Faults, ClearsWhileTheClientReadsInALoopAreAllStored) {
     if (!dbtest::sqliteCli(db(), "select 1")) GTEST_SKIP() << "no sqlite3 client";
     ASSERT_TRUE(dbtest::writeRow(db(), 1, 5));
-    const pid_t reader = fork();
-    ASSERT_GE(reader, 0);
-    if (reader == 0) {
-        setpgid(0, 0);  // the client runs in this group, so one kill ends it too
+    // The reader and the clients it starts run in a group of their own, ended as one however
+    // the test ends.
+    struct Reader {
+        pid_t pid = -1;
+        ~Reader() {
+            if (pid <= 0) return;
+            kill(-pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } reader;
+    reader.pid = fork();
+    ASSERT_GE(reader.pid, 0);
+    if (reader.pid == 0) {
+        setpgid(0, 0);
         for (;;) dbtest::sqliteCli(db(), "select no, visit_cnt from user_table");
     }
-    setpgid(reader, reader);
+    setpgid(reader.pid, reader.pid);
+    // Forty saves: a launch counted and a round cleared, twenty times.
     for (int round = 1; round <= UserTable::kMaxNo - 1; ++round) {
+        VisitUtil::countUp(1);
         UserTable* t = UserTable::create();
         ASSERT_EQ(t->getNo(), round);
         clearNewestRound(t);
         t->save();
         eng::AutoreleasePool::drain();
     }
-    kill(-reader, SIGKILL);
-    waitpid(reader, nullptr, 0);
     EXPECT_FALSE(logged("UPDATE 失敗"));
     EXPECT_FALSE(logged("Select UserTable error."));
-    EXPECT_EQ(dbtest::readRow(db()), (Row{1, UserTable::kMaxNo, 5}));
+    EXPECT_EQ(dbtest::readRow(db()), (Row{1, UserTable::kMaxNo, 5 + UserTable::kMaxNo - 1}));
 }
 
 // --- the disk fills up ----------------------------------------------------------------------
