@@ -2,6 +2,7 @@
 // bottom panel with the jump strip, the pause button and the pause dialog. It turns taps into
 // jumps, pauses the engine, and moves on when the round is won, lost or given up.
 #pragma once
+#include "Rounds.h"
 #include "engine/Events.h"
 #include "engine/Node.h"
 
@@ -55,7 +56,7 @@ public:
 
     static constexpr int kPauseDialogTag = 2;
     static constexpr float kFadeSeconds = 0.5f;
-    static constexpr int kLastRound = 20;
+    static constexpr int kLastRound = kRoundCount;
 
 protected:
     GameLayer() = default;

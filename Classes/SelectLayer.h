@@ -1,6 +1,7 @@
 // The round select scene: twenty rounds in a 4 × 5 grid, open ones as numbered buttons (the
 // newest in red), locked ones as a key picture; a back button and the Back key lead to the title.
 #pragma once
+#include "Rounds.h"
 #include "engine/Events.h"
 #include "engine/Node.h"
 
@@ -19,7 +20,7 @@ public:
     /// The grid point (design points) of the button of round index i (0 to 19).
     static eng::Vec2 gridPoint(int i);
 
-    static constexpr int kRounds = 20;
+    static constexpr int kRounds = kRoundCount;
 
 private:
     SelectLayer() = default;

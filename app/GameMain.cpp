@@ -16,6 +16,7 @@
 #include "GameApp.h"
 #include "GameLayer.h"
 #include "ResourceRoot.h"
+#include "Rounds.h"
 #include "Settings.h"
 #include "engine/Application.h"
 #include "engine/Director.h"
@@ -26,7 +27,7 @@ namespace {
 
 constexpr int kExitUsage = 2;
 constexpr int kExitPlatform = 1;
-constexpr int kFirstRound = 1, kLastRound = 20;
+constexpr int kFirstRound = 1, kLastRound = kRoundCount;
 constexpr int kDesignWidth = 320, kDesignHeight = 568;
 /// The windowed default where the display's size is unknown: 640 pixels high, which still takes
 /// the high-resolution pictures.

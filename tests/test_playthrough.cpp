@@ -14,6 +14,7 @@
 
 #include "IconAd.h"
 #include "IconAdOne.h"
+#include "Rounds.h"
 #include "Settings.h"
 #include "db_support.h"
 #include "engine/Host.h"
@@ -27,7 +28,7 @@ using namespace scenetest;
 
 namespace {
 
-constexpr int kRounds = 20;
+constexpr int kRounds = kRoundCount;
 // A replay quits shortly after its next scene has faded in; more than this is a hang.
 constexpr long kReplayFrameCap = 60 * 60 * 3;
 // A round played without a tap is lost well within this.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "OffscreenRun.h"
+#include "Rounds.h"
 #include "engine/Host.h"
 
 #ifndef BLAZE_SOURCE_DIR
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr int kRounds = 20;
+constexpr int kRounds = kRoundCount;
 
 std::string replayFile(int round) {
     char name[64];

@@ -6,17 +6,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "CourseText.h"
 #include "GameLayer.h"
 #include "Haikei.h"
 #include "Hurdle.h"
 #include "OffscreenRun.h"
 #include "Power.h"
+#include "Rounds.h"
 
 namespace {
 
@@ -142,6 +147,7 @@ protected:
 
 TEST_F(Rounds, EveryRoundMatchesItsFigures) {
     ASSERT_EQ(courses().size(), std::size(kFigures));
+    ASSERT_EQ(int(std::size(kFigures)), kRoundCount);
     for (const Figures& f : kFigures) {
         SCOPED_TRACE("round " + std::to_string(f.round));
         const Course& c = course(f.round);
@@ -316,6 +322,50 @@ TEST_F(Rounds, RoundFiveEndsWithADollOnTheGoalGround) {
     EXPECT_EQ(r4.grounds[1].left, 435.0f);
     EXPECT_TRUE(std::any_of(r4.fireAt.begin(), r4.fireAt.end(),
                             [](const eng::Vec2& p) { return p.x == 380 && p.y == 90; }));
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The game builds its courses from code generated out of the course file: the two must say the
+// same, for every round the game has.
+TEST(CourseFile, TheCompiledCoursesAreTheCourseFile) {
+    const std::string dir = std::string(BLAZE_SOURCE_DIR) + "/Classes/";
+    std::vector<RoundCourse> file;
+    std::string error;
+    ASSERT_TRUE(parseCourses(fileText(dir + "courses.txt"), file, error)) << error;
+    EXPECT_EQ(int(file.size()), kRoundCount);
+    EXPECT_TRUE(courseCode(file) == fileText(dir + "Haikei1Rounds.cpp"))
+        << "Classes/Haikei1Rounds.cpp is not what Classes/courses.txt gives: cmake --build build --target courses";
+}
+
+TEST(CourseFile, AMisshapenCourseIsRefusedWithItsLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"round 1 start 30\nJ640/30 D45\nG30\nround 3 start 30\n", "courses.txt:4: round 3 where round 2 was due"},
+        {"round 1 start 30\nJ640/30 D45\n", "courses.txt:2: round 1 has no goal"},
+        {"round 1 start 30\nJ640/30 J70/40 D45 G30\n", "courses.txt:2: two blocks without a gap between them"},
+        {"round 1 start 30\nJ640/30 D45 D45 G30\n", "courses.txt:2: a gap that follows no block"},
+        {"round 1 start 30\nJ640/30 G30\n", "courses.txt:2: a goal that follows no gap"},
+        {"round 1 start 30\nJ640/30 D45 G30 P10/90\n", "courses.txt:2: 'P10/90' after the goal"},
+        {"round 1 start 30\nJ640 D45 G30\n", "courses.txt:2: 'J640' has the wrong number of values"},
+        {"round 1 start 30\nJ640/30 X5/5 D45 G30\n", "courses.txt:2: 'X5/5' is not a piece"},
+        {"J640/30 D45 G30\n", "courses.txt:1: pieces before the first 'round' line"},
+        {"# nothing\n", "courses.txt:1: no rounds"},
+    };
+    for (const Case& c : cases) {
+        std::vector<RoundCourse> out;
+        std::string error;
+        EXPECT_FALSE(parseCourses(c.text, out, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
 }
 
 }  // namespace
