@@ -3,13 +3,16 @@
 // select scene, or the clear scene after round 20.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Meter.h"
 #include "OffscreenRun.h"
+#include "RoundPlay.h"
 #include "Rounds.h"
 #include "engine/Host.h"
 
@@ -32,6 +35,66 @@ long find(const std::vector<std::string>& trace, const std::string& needle, long
     for (long i = from; i < long(trace.size()); ++i)
         if (trace[std::size_t(i)].find(needle) != std::string::npos) return i;
     return -1;
+}
+
+/// Plays a script of taps from a fresh launch, as `blaze --script` does; whether the round was
+/// cleared without a miss.
+bool clearsThroughTheHost(int round, const std::vector<unsigned long>& taps, unsigned long quitAt) {
+    std::string text;
+    for (unsigned long t : taps) text += std::to_string(t) + " touch 160 50\n";
+    text += std::to_string(quitAt) + " quit\n";
+    std::vector<eng::ScriptCommand> script;
+    std::string error;
+    EXPECT_TRUE(eng::parseScript(text, "trial", script, error)) << error;
+    OffscreenRun run;
+    run.launch();
+    run.startRound(round);
+    eng::Host::get().run(-1, script);
+    const long goal = find(run.trace(), "\"power32.wav\"");
+    const long miss = find(run.trace(), "\"fm007.wav\"");
+    return goal >= 0 && (miss < 0 || miss > goal);
+}
+
+// The meter's model of a person (every tap of a replay moved by its own random offset) is only
+// worth its figures if each trial ends as the game itself would end it: play the meter's trials
+// of two rounds through the script runner of a fresh game and compare them one by one.
+TEST(Meter, EveryTrialEndsAsInTheGame) {
+    for (int round : {6, 14}) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<unsigned long> taps;
+        ASSERT_TRUE(readTaps(replayFile(round), taps));
+        MeterOptions opt;
+        opt.sigmas = {4};
+        opt.trials = 16;
+        MeterResult m;
+        {
+            RoundPlay play(round);
+            m = meter(play, taps, opt);
+        }
+        ASSERT_TRUE(m.replayClears);
+        ASSERT_EQ(m.spreads.size(), 1u);
+        const SpreadResult& s = m.spreads[0];
+        ASSERT_EQ(s.outcome.size(), std::size_t(opt.trials));
+        EXPECT_GT(s.cleared, 0);
+        EXPECT_LT(s.cleared, opt.trials) << "no trial fails: the case shows nothing";
+        for (int k = 0; k < opt.trials; ++k) {
+            std::vector<unsigned long> moved = jitteredTaps(taps, 4, opt.seed, round, k);
+            EXPECT_EQ(clearsThroughTheHost(round, moved, moved.back() + 2000), bool(s.outcome[std::size_t(k)]))
+                << "trial " << k;
+        }
+    }
+}
+
+TEST(Meter, TrialsAreTheSameOnEveryRun) {
+    const std::vector<unsigned long> taps = {10, 40, 41, 90, 300};
+    EXPECT_EQ(jitteredTaps(taps, 3, 16, 6, 5), jitteredTaps(taps, 3, 16, 6, 5));
+    EXPECT_NE(jitteredTaps(taps, 3, 16, 6, 5), jitteredTaps(taps, 3, 16, 6, 6));
+    EXPECT_EQ(jitteredTaps(taps, 0, 16, 6, 5), (std::vector<unsigned long>{10, 40, 41, 90, 300}));
+    for (int k = 0; k < 50; ++k) {
+        std::vector<unsigned long> moved = jitteredTaps(taps, 4, 16, 6, k);
+        EXPECT_TRUE(std::is_sorted(moved.begin(), moved.end()));
+        EXPECT_TRUE(std::adjacent_find(moved.begin(), moved.end()) == moved.end()) << "two taps on one frame";
+    }
 }
 
 class Replay : public ::testing::TestWithParam<int> {};

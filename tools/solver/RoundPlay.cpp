@@ -2,6 +2,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -12,27 +13,72 @@
 #include "Manager.h"
 #include "OffscreenRun.h"
 #include "Power.h"
+#include "engine/Director.h"
 #include "engine/Host.h"
 #include "engine/Http.h"
 
+namespace {
+/// Ground blocks reach 200 points below course y 0; anything whose bottom is below this is one.
+constexpr float kBlockBottomBelow = -100;
+}  // namespace
+
 RoundPlay::RoundPlay(int round) : round_(round) {
-    OffscreenRun::Options o;
-    o.draw = false;
-    o.frameWidth = 320;
-    o.frameHeight = 568;
-    run_ = std::make_unique<OffscreenRun>(o);
-    run_->launch();
-    // The title scene asked for the promotion list at launch; let that transfer finish so no
-    // worker is busy when the process is forked.
-    eng::HttpClient::getInstance()->waitAll();
-    run_->startRound(round);
+    launchGame();
+    restart();
 }
 
 RoundPlay::~RoundPlay() = default;
 
+void RoundPlay::launchGame() {
+    run_.reset();
+    OffscreenRun::Options o;
+    o.draw = false;
+    o.frameWidth = kFrameW;
+    o.frameHeight = kFrameH;
+    run_ = std::make_unique<OffscreenRun>(o);
+    run_->launch();
+    // The title scene asked for the promotion list at launch; let that transfer finish so no
+    // worker is busy while rounds are played.
+    eng::HttpClient::getInstance()->waitAll();
+}
+
+void RoundPlay::restart() {
+    eng::Scene* scene = GameLayer::scene(round_);
+    scene_ = scene;
+    eng::Director::getInstance()->runWithScene(scene);
+    base_ = run_->frame();
+    fresh_ = true;
+    springThrows_ = 0;
+    scenes_.clear();
+}
+
+void RoundPlay::replay(const std::vector<unsigned long>& taps, unsigned long upTo) {
+    restart();
+    std::size_t next = 0;
+    while (frame() < upTo) {
+        unsigned long f = frame();
+        bool tap = false;
+        while (next < taps.size() && taps[next] <= f) tap = tap || taps[next++] == f;
+        step(tap);
+        if (state() != 1) return;
+    }
+}
+
 void RoundPlay::step(bool tap) {
     if (tap) run_->tap(kTapX, kTapY);
     run_->step(1);
+    if (fresh_) {
+        fresh_ = false;
+        // A scene change asked for during a fade waits for it; a round that did not come on
+        // at once would not count its frames from 0, so start over in a new game.
+        if (eng::Director::getInstance()->getRunningScene() != scene_) {
+            launchGame();
+            restart();
+            if (tap) run_->tap(kTapX, kTapY);
+            run_->step(1);
+            fresh_ = false;
+        }
+    }
     // Keep only what the solver reads from the trace, so long runs stay small.
     for (const std::string& line : run_->trace()) {
         if (line.find("byoro03.wav") != std::string::npos) ++springThrows_;
@@ -53,10 +99,18 @@ Haikei* RoundPlay::course() const {
     return l ? l->getHaikei() : nullptr;
 }
 
+unsigned long RoundPlay::frame() const { return run_->frame() - base_; }
+
+int RoundPlay::state() const {
+    Haikei* h = fresh_ ? nullptr : course();
+    return fresh_ ? 1 : (h ? h->getState() : 0);
+}
+
 RoundObs RoundPlay::obs() const {
     RoundObs o;
-    o.frame = run_->frame();
-    Haikei* h = course();
+    o.frame = run_->frame() - base_;
+    Haikei* h = fresh_ ? nullptr : course();
+    if (fresh_) return o;
     if (!h) {
         o.state = 0;
         return o;
@@ -80,9 +134,22 @@ RoundObs RoundPlay::obs() const {
     o.springThrows = springThrows_;
     for (Hurdle* c : h->getHurdles())
         if (c->getIsHit()) ++o.hits;
-    for (eng::Sprite* s : h->getPowers())
-        if (auto* p = dynamic_cast<Power*>(s); p && p->getIsGet()) ++o.picks;
     return o;
+}
+
+std::string RoundPlay::touching() const {
+    Haikei* h = fresh_ ? nullptr : course();
+    if (!h) return "";
+    const auto& springs = h->getSpringBodies();
+    bool doll = false, block = false;
+    for (b2ContactEdge* ce = h->getPlayerBody()->GetContactList(); ce; ce = ce->next) {
+        if (!ce->contact->IsTouching()) continue;
+        if (std::find(springs.begin(), springs.end(), ce->other) != springs.end()) return "spring";
+        // Ground blocks reach far below the course; a doll stands on something.
+        b2AABB box = ce->other->GetFixtureList()->GetAABB(0);
+        (box.lowerBound.y * Haikei::kPtm < kBlockBottomBelow ? block : doll) = true;
+    }
+    return doll ? "doll" : (block ? "block" : "");
 }
 
 uint64_t RoundPlay::pickHitDigest() const {

@@ -8,6 +8,9 @@
 
 class OffscreenRun;
 class Haikei;
+namespace eng {
+class Scene;
+}
 
 /// The frames of the taps of a replay script. False (and a message naming the file and line on
 /// standard error) if it cannot be read or does not parse.
@@ -24,7 +27,6 @@ struct RoundObs {
     float x = 0, y = 0;       ///< the player's course position (body centre, points)
     int springThrows = 0;     ///< spring throws so far
     int hits = 0;             ///< creature hits so far
-    int picks = 0;            ///< fire items picked so far
 };
 
 class RoundPlay {
@@ -35,9 +37,21 @@ public:
     RoundPlay(const RoundPlay&) = delete;
     RoundPlay& operator=(const RoundPlay&) = delete;
 
+    /// Starts the round again in the same game, as if launched with `--round`: frame numbers
+    /// count from 0 again. Much cheaper than a new launch, and it plays out the same.
+    void restart();
+    /// Restarts and plays `taps` (frame numbers, in order) up to frame `upTo`, or until the
+    /// round ends.
+    void replay(const std::vector<unsigned long>& taps, unsigned long upTo);
     /// Runs one frame, tapping the jump strip first if `tap`.
     void step(bool tap = false);
     RoundObs obs() const;
+    /// Frames run since the round started, and the course's state (as in RoundObs), cheaply.
+    unsigned long frame() const;
+    int state() const;
+    /// What the player touches now: "spring", "doll", "block" (the first found in that order),
+    /// or "" for nothing.
+    std::string touching() const;
     /// A digest of which fire items were picked and which creatures hit.
     uint64_t pickHitDigest() const;
     /// The scene classes that became the running scene, in order.
@@ -48,10 +62,17 @@ public:
 
     /// The tap point in the jump strip.
     static constexpr float kTapX = 160, kTapY = 50;
+    /// The frame the game is run at (the small pictures: nothing is drawn anyway).
+    static constexpr int kFrameW = 320, kFrameH = 568;
 
 private:
+    void launchGame();
     int round_;
     std::unique_ptr<OffscreenRun> run_;
     int springThrows_ = 0;
     std::vector<std::string> scenes_;
+    unsigned long base_ = 0;  ///< host frame at which the round (re)started
+    /// Until the first frame after a restart, the course still showing is the old one.
+    bool fresh_ = true;
+    eng::Scene* scene_ = nullptr;  ///< the round's scene as started (only compared)
 };

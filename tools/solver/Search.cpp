@@ -1,10 +1,8 @@
 #include "Search.h"
 
-#include <sys/mman.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -30,8 +28,6 @@ struct Cand {
     float fuel() const { return time + float(eventFrame) / 60.0f; }
 };
 
-constexpr int kMaxCands = 8192;
-constexpr int kMaxTaps = 4096;
 /// A segment between two choices never lasts longer than this (frames).
 constexpr unsigned long kMaxSegment = 900;
 /// Taps tried after walking off a surface (a jump while falling), frames.
@@ -40,50 +36,12 @@ constexpr long kFallTaps = 10;
 constexpr long kHopWindow = 60;
 /// Choices tried per node before the node counts as a dead end.
 constexpr int kTriesPerNode = 3;
-/// A choice is robust when its neighbours this many frames away lead to the same place.
+/// A choice is robust when its taps can move this many frames either way to the same place.
 constexpr int kRobustMargin = 3;
 constexpr float kMinSafeTime = 0.5f;
 constexpr unsigned long kRunLimit = 20000;
-
-/// Memory shared by every process of one search (mapped before the first fork).
-struct Shared {
-    int nodes = 0;
-    int found = 0;
-    int bestHits = 0;   ///< creature hits of the way found (valid once found)
-    int foundAt = 0;    ///< nodes searched when the first way was found
-    int candCount = 0;
-    Cand cands[kMaxCands];
-    int tapCount = 0;
-    unsigned long taps[kMaxTaps];
-    ClearRun run;
-    int earlier[kMaxTaps], later[kMaxTaps];
-};
-
-Shared* mapShared() {
-    void* p = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) {
-        std::perror("mmap");
-        std::exit(2);
-    }
-    return new (p) Shared();
-}
-
-/// Runs `body` in a forked copy of this process; returns its exit code (the copy never
-/// returns: it ends with _exit, so no destructor of the game runs twice).
-template <class F>
-int inChild(F body) {
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid < 0) {
-        std::perror("fork");
-        std::exit(2);
-    }
-    if (pid == 0) _exit(body());
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
-}
+/// Seconds between progress lines.
+constexpr double kProgressSeconds = 5;
 
 /// One segment of play from a search node to the next event.
 struct Segment {
@@ -106,7 +64,7 @@ Segment beginSegment(const RoundPlay& p, float minTime) {
 
 /// Runs one frame of a segment; true once the segment has ended (s.c.kind says how).
 bool advance(RoundPlay& p, Segment& s, bool tap) {
-    long f = long(p.obs().frame);
+    long f = long(p.frame());
     p.step(tap);
     if (tap) s.tapped = true;
     RoundObs o = p.obs();
@@ -137,97 +95,128 @@ bool advance(RoundPlay& p, Segment& s, bool tap) {
     return true;
 }
 
+/// From the state `p` is in, taps at t1 and t2 (-1: none) and plays to the next event.
 Cand runTaps(RoundPlay& p, long t1, long t2, float minTime) {
     Segment s = beginSegment(p, minTime);
     s.c.t1 = t1;
     s.c.t2 = t2;
     for (;;) {
-        long f = long(p.obs().frame);
+        long f = long(p.frame());
         if (advance(p, s, f == t1 || f == t2)) return s.c;
     }
 }
 
+/// A state of the search: the taps that lead to it and the frame it is reached at.
 struct Node {
     std::vector<unsigned long> taps;
+    unsigned long frame = 0;
     float minTime = 10;
+};
+
+/// Prints a progress line every few seconds.
+class Progress {
+public:
+    explicit Progress(const SearchOptions& o) : opt_(o), last_(std::chrono::steady_clock::now()) {}
+    template <class F>
+    void tick(F line) {
+        if (!opt_.progress) return;
+        auto now = std::chrono::steady_clock::now();
+        if (std::chrono::duration<double>(now - last_).count() < kProgressSeconds) return;
+        last_ = now;
+        std::fprintf(opt_.progress, "round %d: %s\n", opt_.round, line().c_str());
+    }
+
+private:
+    const SearchOptions& opt_;
+    std::chrono::steady_clock::time_point last_;
 };
 
 class Searcher {
 public:
-    Searcher(RoundPlay& p, Shared* sh, const SearchOptions& o, int minMargin)
-        : p_(p), sh_(sh), opt_(o), minMargin_(minMargin) {}
+    Searcher(RoundPlay& p, const SearchOptions& o, int minMargin, long& runs)
+        : p_(p), opt_(o), minMargin_(minMargin), runs_(runs), progress_(o) {}
 
-    /// Depth-first from the state this process is in; true once a descendant reached the goal.
+    bool found = false;
+    int bestHits = 0;    ///< creature hits of the way found (valid once found)
+    int nodes = 0;
+    std::vector<unsigned long> bestTaps;
+    ClearRun run;
+
+    /// Depth-first from `node`; true once a way without creature hits was found.
     bool expand(const Node& node, int depth) {
-        if (++sh_->nodes > budget()) return false;
+        if (++nodes > budget()) return false;
+        p_.replay(node.taps, node.frame);
+        ++runs_;
         RoundObs o = p_.obs();
+        deepest_ = std::max(deepest_, o.frame);
+        progress_.tick([&]() {
+            char buf[200];
+            std::snprintf(buf, sizeof buf, "%d nodes, %ld runs, deepest frame %lu, %s", nodes, runs_, deepest_,
+                          found ? ("a way with " + std::to_string(bestHits) + " hits").c_str() : "no way yet");
+            return std::string(buf);
+        });
         // A way with hits is kept while the search goes on for one with fewer.
-        if (sh_->found && o.hits >= sh_->bestHits) return false;
+        if (found && o.hits >= bestHits) return false;
         if (o.state == 3) return record(node, o);
         if (o.state != 1) return false;
         const long F = long(o.frame);
         const bool ground = !o.inAir;
         const int jumpsLeft = ground ? 2 : (o.jumpCount <= 1 ? 1 : 0);
 
-        Cand probe = probeRun(node.minTime);
-        std::vector<std::pair<long, long>> ranges;
+        Cand probe = eval(node, -1, -1);
+        std::vector<Cand> cands;
         if (jumpsLeft > 0) {
             long end = ground ? (probe.walkOff >= 0 ? probe.walkOff + kFallTaps : long(probe.eventFrame) - 1)
                               : std::min(long(probe.eventFrame) - 1, F + 2 * opt_.window);
             long start = ground ? std::max(F, end - opt_.window) : F;
+            std::vector<long> firsts;
             if (probe.firstHit >= 0 && probe.firstHit < start)
-                ranges.push_back({std::max(F, probe.firstHit - kHopWindow), probe.firstHit});
-            ranges.push_back({start, end});
+                for (long t = std::max(F, probe.firstHit - kHopWindow); t <= probe.firstHit; t += opt_.step)
+                    firsts.push_back(t);
+            for (long t = start; t <= end; t += opt_.step) firsts.push_back(t);
+            for (long t : firsts) cands.push_back(eval(node, t, -1));
+            // A second jump only while the first was made from the surface (not after falling
+            // off it): that is when two jumps are left.
+            if (jumpsLeft >= 2)
+                for (long t = end; t >= start; t -= opt_.doubleStep) {
+                    if (probe.walkOff >= 0 && t > probe.walkOff) continue;
+                    for (long dt = opt_.secondStep; dt <= opt_.maxSecondTap; dt += opt_.secondStep)
+                        cands.push_back(eval(node, t, t + dt));
+                }
         }
-        std::vector<Cand> cands = scan(ranges, jumpsLeft, node.minTime);
         if (probe.kind == kLand || probe.kind == kSpring || probe.kind == kGoal) cands.push_back(probe);
 
         // Group the choices by where they lead; in each group take the member farthest from
         // the group's edges on the coarse grid.
-        std::map<std::tuple<int, int, unsigned long long>, int> ids;
         std::map<std::pair<long, long>, int> grid;  // (first tap, gap to the second or -1)
         std::vector<int> idOf(cands.size(), -1);
         for (std::size_t i = 0; i < cands.size(); ++i) {
-            const Cand& c = cands[i];
-            idOf[i] = groupOf(c, ids);
-            if (c.t1 >= 0) grid[{c.t1, c.t2 < 0 ? -1 : c.t2 - c.t1}] = idOf[i];
+            idOf[i] = groupOf(cands[i]);
+            if (cands[i].t1 >= 0) grid[{cands[i].t1, gapOf(cands[i])}] = idOf[i];
         }
-        std::vector<Choice> best(ids.size());
+        std::vector<Choice> best(ids_.size());
         for (std::size_t i = 0; i < cands.size(); ++i) {
             if (idOf[i] < 0) continue;
             int m = coarseMargin(cands[i], idOf[i], grid);
-            Choice& b = best[idOf[i]];
-            if (m > b.margin) b = {int(i), m, -1};
+            Choice& b = best[std::size_t(idOf[i])];
+            if (m > b.margin) b = {cands[i], idOf[i], m, -1};
         }
-        auto better = [&](const Choice& a, const Choice& b, bool fine) {
-            const Cand &ca = cands[a.cand], &cb = cands[b.cand];
-            if ((ca.kind == kGoal) != (cb.kind == kGoal)) return ca.kind == kGoal;
-            int ta = tier(a, ca, fine), tb = tier(b, cb, fine);
-            // A hop over a creature beats running into it once both are robust enough.
-            int ra = robustEnough(a, ca, fine), rb = robustEnough(b, cb, fine);
-            if (ra != rb) return ra > rb;
-            if (ca.hits != cb.hits) return ca.hits < cb.hits;
-            if (ta != tb) return ta > tb;
-            if (std::abs(ca.fuel() - cb.fuel()) > 0.2f) return ca.fuel() > cb.fuel();
-            int ma = fine ? a.exact : a.margin, mb = fine ? b.exact : b.margin;
-            if (ma != mb) return ma > mb;
-            return ca.eventFrame > cb.eventFrame;
-        };
+        best.erase(std::remove_if(best.begin(), best.end(), [](const Choice& c) { return c.group < 0; }),
+                   best.end());
         std::sort(best.begin(), best.end(), [&](const Choice& a, const Choice& b) { return better(a, b, false); });
         // Once a way is known, only choices with fewer hits are worth measuring.
-        if (sh_->found)
-            std::stable_partition(best.begin(), best.end(),
-                                  [&](const Choice& c) { return cands[c.cand].hits < sh_->bestHits; });
-        // Measure the exact tolerance of the first few and put them in order by it.
+        if (found)
+            std::stable_partition(best.begin(), best.end(), [&](const Choice& c) { return c.c.hits < bestHits; });
+        // Centre the taps of the first few in their windows and put them in order by slack.
         std::size_t refined = std::min<std::size_t>(best.size(), std::size_t(opt_.refine));
-        for (std::size_t k = 0; k < refined; ++k) best[k].exact = exactMargin(cands[best[k].cand], ids, node.minTime);
+        for (std::size_t k = 0; k < refined; ++k) centre(node, best[k]);
         std::sort(best.begin(), best.begin() + long(refined),
                   [&](const Choice& a, const Choice& b) { return better(a, b, true); });
         if (opt_.log) {
-            std::fprintf(opt_.log, "%*s[%d] frame %ld x %.0f %s: %zu tried, %zu ways", depth % 40, "", depth, F,
-                         o.x, ground ? "ground" : "air", cands.size(), best.size());
+            std::fprintf(opt_.log, "%*s[%d] frame %ld x %.0f %s: %zu tried, %zu ways", depth % 40, "", depth, F, o.x,
+                         ground ? "ground" : "air", cands.size(), best.size());
             for (std::size_t k = 0; k < best.size() && k < 3; ++k) {
-                const Cand& c = cands[best[k].cand];
+                const Cand& c = best[k].c;
                 std::fprintf(opt_.log, " | %ld,%ld k%d s%d m%d/%d h%d fuel %.1f min %.1f", c.t1, c.t2, c.kind,
                              c.surface, best[k].margin, best[k].exact, c.hits, c.fuel(), c.minTime);
             }
@@ -238,203 +227,236 @@ public:
             if (tries >= kTriesPerNode) break;
             // Only choices whose taps were measured to move far enough, when that is asked.
             if (minMargin_ > 0 && ch.exact < minMargin_) continue;
-            const Cand chosen = cands[ch.cand];
-            if (sh_->found && chosen.hits >= sh_->bestHits) continue;
+            const Cand& chosen = ch.c;
+            if (found && chosen.hits >= bestHits) continue;
             ++tries;
-            int rc = inChild([&]() {
-                Cand again = runTaps(p_, chosen.t1, chosen.t2, node.minTime);
-                if (again.kind != chosen.kind || again.eventFrame != chosen.eventFrame) return 3;
-                Node next = node;
-                if (chosen.t1 >= 0) next.taps.push_back(static_cast<unsigned long>(chosen.t1));
-                if (chosen.t2 >= 0) next.taps.push_back(static_cast<unsigned long>(chosen.t2));
-                next.minTime = again.minTime;
-                return expand(next, depth + 1) ? 0 : 1;
-            });
-            if (rc == 0) return true;
-            if (sh_->nodes > budget()) return false;
+            Node next = node;
+            if (chosen.t1 >= 0) next.taps.push_back(static_cast<unsigned long>(chosen.t1));
+            if (chosen.t2 >= 0) next.taps.push_back(static_cast<unsigned long>(chosen.t2));
+            next.frame = chosen.eventFrame;
+            next.minTime = chosen.minTime;
+            if (expand(next, depth + 1)) return true;
+            if (nodes > budget()) return false;
         }
         return false;
     }
 
 private:
     struct Choice {
-        int cand = -1;
+        Cand c;
+        int group = -1;
         int margin = -1;  ///< on the coarse grid (frames)
-        int exact = -1;   ///< measured frame by frame (-1: not measured)
+        int exact = -1;   ///< measured frame by frame, after centring (-1: not measured)
     };
 
-    static int groupOf(const Cand& c, std::map<std::tuple<int, int, unsigned long long>, int>& ids) {
-        if (c.kind != kLand && c.kind != kSpring && c.kind != kGoal) return -1;
-        auto key = std::make_tuple(c.kind, c.kind == kGoal ? 0 : c.surface, c.digest);
-        return ids.emplace(key, int(ids.size())).first->second;
+    Cand eval(const Node& n, long t1, long t2) {
+        p_.replay(n.taps, n.frame);
+        ++runs_;
+        return runTaps(p_, t1, t2, n.minTime);
     }
 
-    int tier(const Choice& ch, const Cand& c, bool fine) const {
-        if (c.minTime < kMinSafeTime) return 0;
+    static long gapOf(const Cand& c) { return c.t2 < 0 ? -1 : c.t2 - c.t1; }
+
+    int groupOf(const Cand& c) {
+        if (c.kind != kLand && c.kind != kSpring && c.kind != kGoal) return -1;
+        auto key = std::make_tuple(c.kind, c.kind == kGoal ? 0 : c.surface, c.digest);
+        return ids_.emplace(key, int(ids_.size())).first->second;
+    }
+
+    bool better(const Choice& a, const Choice& b, bool fine) const {
+        const Cand &ca = a.c, &cb = b.c;
+        if ((ca.kind == kGoal) != (cb.kind == kGoal)) return ca.kind == kGoal;
+        int ta = tier(a, fine), tb = tier(b, fine);
+        // A hop over a creature beats running into it once both are robust enough.
+        int ra = robustEnough(a, fine), rb = robustEnough(b, fine);
+        if (ra != rb) return ra > rb;
+        if (ca.hits != cb.hits) return ca.hits < cb.hits;
+        if (ta != tb) return ta > tb;
+        if (std::abs(ca.fuel() - cb.fuel()) > 0.2f) return ca.fuel() > cb.fuel();
+        int ma = fine ? a.exact : a.margin, mb = fine ? b.exact : b.margin;
+        if (ma != mb) return ma > mb;
+        return ca.eventFrame > cb.eventFrame;
+    }
+
+    int tier(const Choice& ch, bool fine) const {
+        if (ch.c.minTime < kMinSafeTime) return 0;
         int m = fine && ch.exact >= 0 ? ch.exact : ch.margin;
         if (!fine || ch.exact < 0) return m >= kRobustMargin ? 2 : (m > 0 ? 1 : 0);
         return m >= kRobustMargin ? 3 : (m >= 2 ? 2 : (m >= 1 ? 1 : 0));
     }
 
     /// Whether a choice has the tolerance after which hits count before slack.
-    int robustEnough(const Choice& ch, const Cand& c, bool fine) const {
-        if (c.minTime < kMinSafeTime) return 0;
+    int robustEnough(const Choice& ch, bool fine) const {
+        if (ch.c.minTime < kMinSafeTime) return 0;
         int m = fine && ch.exact >= 0 ? ch.exact : ch.margin;
         return m >= opt_.hitSlack ? 1 : 0;
     }
 
     /// Nodes the search may use: after a way is found, a few more to look for one with fewer hits.
-    int budget() const {
-        return sh_->found ? std::min(opt_.nodeBudget, sh_->foundAt + opt_.hitBudget) : opt_.nodeBudget;
-    }
+    int budget() const { return found ? std::min(opt_.nodeBudget, foundAt_ + opt_.hitBudget) : opt_.nodeBudget; }
 
     /// Keeps a way to the goal; true (stop searching) once it has no hits.
     bool record(const Node& node, const RoundObs& o) {
-        if (!sh_->found) sh_->foundAt = sh_->nodes;
-        sh_->found = 1;
-        sh_->bestHits = o.hits;
-        if (opt_.log) std::fprintf(opt_.log, "way found: %d hits, %d nodes\n", o.hits, sh_->nodes);
-        sh_->tapCount = int(std::min<std::size_t>(node.taps.size(), kMaxTaps));
-        for (int i = 0; i < sh_->tapCount; ++i) sh_->taps[i] = node.taps[i];
-        sh_->run.cleared = true;
-        sh_->run.goalFrame = o.frame;
-        sh_->run.goalTime = o.timeLeft;
-        sh_->run.minTime = node.minTime;
-        sh_->run.hits = o.hits;
+        if (!found) foundAt_ = nodes;
+        found = true;
+        bestHits = o.hits;
+        if (opt_.log) std::fprintf(opt_.log, "way found: %d hits, %d nodes\n", o.hits, nodes);
+        bestTaps = node.taps;
+        run.cleared = true;
+        run.goalFrame = o.frame;
+        run.goalTime = o.timeLeft;
+        run.minTime = node.minTime;
+        run.hits = o.hits;
         return o.hits == 0;
-    }
-
-    Cand probeRun(float minTime) {
-        sh_->candCount = 0;
-        inChild([&]() {
-            sh_->cands[0] = runTaps(p_, -1, -1, minTime);
-            sh_->candCount = 1;
-            return 0;
-        });
-        Cand c = sh_->cands[0];
-        c.t1 = c.t2 = -1;
-        return c;
-    }
-
-    static bool inRanges(long f, const std::vector<std::pair<long, long>>& ranges) {
-        for (auto& r : ranges)
-            if (f >= r.first && f <= r.second) return true;
-        return false;
-    }
-
-    /// Tries every first tap in `ranges` (and, with two jumps left, second taps after it),
-    /// sharing the frames before each tap between the tries.
-    std::vector<Cand> scan(const std::vector<std::pair<long, long>>& ranges, int jumpsLeft, float minTime) {
-        sh_->candCount = 0;
-        if (ranges.empty()) return {};
-        long last = 0;
-        for (auto& r : ranges) last = std::max(last, r.second);
-        inChild([&]() {
-            Segment run = beginSegment(p_, minTime);
-            long first = ranges.front().first;
-            for (;;) {
-                long f = long(p_.obs().frame);
-                if (f > last) break;
-                if (inRanges(f, ranges) && (f - first) % opt_.step == 0) tryFirstTap(run, f, jumpsLeft);
-                if (advance(p_, run, false)) break;
-            }
-            return 0;
-        });
-        return std::vector<Cand>(sh_->cands, sh_->cands + sh_->candCount);
-    }
-
-    void push(const Cand& c) {
-        if (sh_->candCount < kMaxCands) sh_->cands[sh_->candCount++] = c;
-    }
-
-    void tryFirstTap(const Segment& before, long f, int jumpsLeft) {
-        inChild([&]() {
-            Segment s = before;
-            s.c.t1 = f;
-            s.c.walkOff = -1;
-            bool second = jumpsLeft >= 2 && before.c.walkOff < 0;
-            bool ended = advance(p_, s, true);
-            for (long dt = 1; !ended; ++dt) {
-                if (second && dt % opt_.secondStep == 0 && dt <= opt_.maxSecondTap) {
-                    inChild([&]() {
-                        Segment s2 = s;
-                        s2.c.t2 = f + dt;
-                        while (!advance(p_, s2, long(p_.obs().frame) == f + dt)) {
-                        }
-                        push(s2.c);
-                        return 0;
-                    });
-                }
-                ended = advance(p_, s, false);
-            }
-            push(s.c);
-            return 0;
-        });
     }
 
     /// Frames a choice can move on the coarse grid (first tap with the gap kept, or the gap)
     /// and still lead to the same group.
     int coarseMargin(const Cand& c, int id, const std::map<std::pair<long, long>, int>& grid) const {
         if (c.t1 < 0) return 99;
-        const long dt = c.t2 < 0 ? -1 : c.t2 - c.t1;
+        const long dt = gapOf(c);
         auto same = [&](long a, long d) {
             auto it = grid.find({a, d});
             return it != grid.end() && it->second == id;
         };
-        auto run = [&](int da, int dd) {
+        const int firstStep = dt < 0 ? opt_.step : opt_.doubleStep;
+        auto reach = [&](int da, int dd) {
             int n = 0;
             while (n < 8 && same(c.t1 + da * (n + 1), dt < 0 ? -1 : dt + dd * (n + 1))) ++n;
-            return n * (da ? opt_.step : opt_.secondStep);
+            return n * (da ? firstStep : opt_.secondStep);
         };
-        int m = std::min(run(-opt_.step, 0), run(opt_.step, 0));
-        if (dt >= 0) m = std::min({m, run(0, -opt_.secondStep), run(0, opt_.secondStep)});
+        int m = std::min(reach(-firstStep, 0), reach(firstStep, 0));
+        if (dt >= 0) m = std::min({m, reach(0, -opt_.secondStep), reach(0, opt_.secondStep)});
         return m;
     }
 
-    /// How many frames each tap of a choice can move alone, either way, leading to the same
-    /// group (up to kRobustMargin).
-    int exactMargin(const Cand& c, std::map<std::tuple<int, int, unsigned long long>, int>& ids, float minTime) {
-        if (c.t1 < 0) return 99;
-        auto key = groupOf(c, ids);
-        const long now = long(p_.obs().frame);
+    /// Moves the taps of a choice to the middle of the frames that lead to the same place
+    /// (first the first tap with the gap kept, then the gap), and sets its exact margin: the
+    /// frames each tap can then move either way (up to maxShift).
+    void centre(const Node& node, Choice& ch) {
+        Cand& c = ch.c;
+        if (c.t1 < 0) {
+            ch.exact = 99;
+            return;
+        }
+        const long now = long(node.frame);
         auto sameWith = [&](long t1, long t2) {
             if (t1 < now || (t2 >= 0 && t2 <= t1)) return false;
-            sh_->candCount = 0;
-            inChild([&]() {
-                sh_->cands[0] = runTaps(p_, t1, t2, minTime);
-                sh_->candCount = 1;
-                return 0;
-            });
-            return sh_->candCount == 1 && groupOf(sh_->cands[0], ids) == key;
+            Cand got = eval(node, t1, t2);
+            return groupOf(got) == ch.group;
         };
-        int m = kRobustMargin;
-        for (int dir : {-1, 1}) {
-            for (int d = 1; d <= m; ++d)
-                if (!sameWith(c.t1 + dir * d, c.t2)) m = d - 1;
-            if (c.t2 >= 0)
-                for (int d = 1; d <= m; ++d)
-                    if (!sameWith(c.t1, c.t2 + dir * d)) m = d - 1;
+        // The frames either way a tap can move; `at(d)` is the choice with the tap moved by d.
+        auto reach = [&](auto at, int dir) {
+            int d = 0;
+            while (d < opt_.maxShift && at(dir * (d + 1))) ++d;
+            return d;
+        };
+        const long gap = gapOf(c);
+        auto moveFirst = [&](long d) { return sameWith(c.t1 + d, gap < 0 ? -1 : c.t2 + d); };
+        int lo = reach(moveFirst, -1), hi = reach(moveFirst, 1);
+        long shift = (hi - lo) / 2;
+        int m = std::min(lo + int(shift), hi - int(shift));
+        if (shift != 0) {
+            c = eval(node, c.t1 + shift, gap < 0 ? -1 : c.t2 + shift);
+            if (groupOf(c) != ch.group) {  // the middle is elsewhere: stay where it was
+                c = eval(node, c.t1 - shift, gap < 0 ? -1 : c.t2 - shift);
+                m = std::min(lo, hi);
+            }
         }
-        return m;
+        if (gap >= 0) {
+            auto moveSecond = [&](long d) { return sameWith(c.t1, c.t2 + d); };
+            int lo2 = reach(moveSecond, -1), hi2 = reach(moveSecond, 1);
+            long shift2 = (hi2 - lo2) / 2;
+            int m2 = std::min(lo2 + int(shift2), hi2 - int(shift2));
+            if (shift2 != 0) {
+                Cand moved = eval(node, c.t1, c.t2 + shift2);
+                if (groupOf(moved) == ch.group)
+                    c = moved;
+                else
+                    m2 = std::min(lo2, hi2);
+            }
+            m = std::min(m, m2);
+        }
+        ch.exact = m;
     }
 
     RoundPlay& p_;
-    Shared* sh_;
     SearchOptions opt_;
     int minMargin_;
+    long& runs_;
+    Progress progress_;
+    int foundAt_ = 0;  ///< nodes searched when the first way was found
+    unsigned long deepest_ = 0;
+    std::map<std::tuple<int, int, unsigned long long>, int> ids_;
 };
 
-/// Plays taps to the end of the round from the state this process is in.
-ClearRun playOut(RoundPlay& p, const std::vector<unsigned long>& taps, std::size_t from) {
+/// The frames a tap may move to: not onto or past its neighbours, and at most maxShift.
+void shiftCaps(const std::vector<unsigned long>& taps, std::size_t i, int maxShift, int& earlier, int& later) {
+    const long t = long(taps[i]);
+    const long prev = i > 0 ? long(taps[i - 1]) : -1;
+    const long nextTap = i + 1 < taps.size() ? long(taps[i + 1]) : 1L << 40;
+    earlier = int(std::min<long>(maxShift, std::max(0L, t - prev - 1)));
+    later = int(std::min<long>(maxShift, nextTap - t - 1));
+}
+
+/// How many frames tap i can move alone towards `dir` with the round still cleared, with no
+/// more creature hits than `hits` (up to `cap`).
+int reachOf(RoundPlay& p, const std::vector<unsigned long>& taps, std::size_t i, int dir, int cap, int hits,
+            long& runs) {
+    int ok = 0;
+    std::vector<unsigned long> moved = taps;
+    for (int d = 1; d <= cap; ++d) {
+        moved[i] = static_cast<unsigned long>(long(taps[i]) + dir * d);
+        ++runs;
+        ClearRun r = playOut(p, moved);
+        if (!r.cleared || r.hits > hits) break;
+        ok = d;
+    }
+    return ok;
+}
+
+/// How far each tap of `taps` can move alone, either way, with the round still cleared.
+void measure(RoundPlay& p, const std::vector<unsigned long>& taps, const SearchOptions& opt, Solution& s) {
+    Progress progress(opt);
+    s.earlier.assign(taps.size(), 0);
+    s.later.assign(taps.size(), 0);
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+        progress.tick([&]() { return "measuring tap " + std::to_string(i + 1) + " of " + std::to_string(taps.size()); });
+        int capEarlier = 0, capLater = 0;
+        shiftCaps(taps, i, opt.maxShift, capEarlier, capLater);
+        s.earlier[i] = reachOf(p, taps, i, -1, capEarlier, 1 << 20, s.runs);
+        s.later[i] = reachOf(p, taps, i, +1, capLater, 1 << 20, s.runs);
+    }
+}
+
+/// Moves every tap, first to last, to the middle of the frames it can move to with the round
+/// still cleared (and no more creature hits): a person's tap may come early or late alike.
+/// Whether any tap moved.
+bool centreTaps(RoundPlay& p, std::vector<unsigned long>& taps, const SearchOptions& opt, int hits, long& runs) {
+    Progress progress(opt);
+    bool moved = false;
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+        progress.tick([&]() { return "centring tap " + std::to_string(i + 1) + " of " + std::to_string(taps.size()); });
+        int capEarlier = 0, capLater = 0;
+        shiftCaps(taps, i, opt.maxShift, capEarlier, capLater);
+        int lo = reachOf(p, taps, i, -1, capEarlier, hits, runs);
+        int hi = reachOf(p, taps, i, +1, capLater, hits, runs);
+        taps[i] = static_cast<unsigned long>(long(taps[i]) + (hi - lo) / 2);
+        moved = moved || hi - lo >= 2 || lo - hi >= 2;
+    }
+    return moved;
+}
+
+}  // namespace
+
+ClearRun playOut(RoundPlay& p, const std::vector<unsigned long>& taps) {
     ClearRun r;
-    std::size_t next = from;
-    while (p.obs().frame < kRunLimit) {
-        unsigned long f = p.obs().frame;
+    p.restart();
+    std::size_t next = 0;
+    while (p.frame() < kRunLimit) {
+        unsigned long f = p.frame();
         bool tap = false;
-        while (next < taps.size() && taps[next] <= f) {
-            tap = tap || taps[next] == f;
-            ++next;
-        }
+        while (next < taps.size() && taps[next] <= f) tap = tap || taps[next++] == f;
         p.step(tap);
         RoundObs o = p.obs();
         r.minTime = std::min(r.minTime, o.timeLeft);
@@ -445,95 +467,58 @@ ClearRun playOut(RoundPlay& p, const std::vector<unsigned long>& taps, std::size
             r.goalTime = o.timeLeft;
             return r;
         }
-        if (o.state != 1) return r;
+        if (o.state != 1) {
+            r.missFrame = f;
+            r.missedOn = o.timeLeft <= 0 ? "time" : p.touching();
+            if (r.missedOn.empty()) r.missedOn = "fall";
+            return r;
+        }
     }
+    r.missedOn = "time";
     return r;
 }
 
-void measure(RoundPlay& p, Shared* sh, const std::vector<unsigned long>& taps, const SearchOptions& opt) {
-    inChild([&]() {
-        sh->run = playOut(p, taps, 0);
-        return 0;
-    });
-    // A walker plays the taps; before each one it leaves a copy that tries that tap moved.
-    inChild([&]() {
-        std::size_t applied = 0;
-        for (std::size_t i = 0; i < taps.size() && i < std::size_t(kMaxTaps); ++i) {
-            long t = long(taps[i]);
-            long prev = i > 0 ? long(taps[i - 1]) : -1;
-            long nextTap = i + 1 < taps.size() ? long(taps[i + 1]) : 1L << 40;
-            int capEarlier = int(std::min<long>(opt.maxShift, std::max(0L, t - prev - 1)));
-            int capLater = int(std::min<long>(opt.maxShift, nextTap - t - 1));
-            long forkAt = t - capEarlier;
-            while (long(p.obs().frame) < forkAt) {
-                unsigned long f = p.obs().frame;
-                bool tap = applied < taps.size() && taps[applied] == f;
-                if (tap) ++applied;
-                p.step(tap);
-            }
-            inChild([&]() {
-                auto tries = [&](int dir, int cap) {
-                    int ok = 0;
-                    for (int d = 1; d <= cap; ++d) {
-                        std::vector<unsigned long> moved = taps;
-                        moved[i] = static_cast<unsigned long>(t + dir * d);
-                        int rc = inChild([&]() { return playOut(p, moved, i).cleared ? 0 : 1; });
-                        if (rc != 0) break;
-                        ok = d;
-                    }
-                    return ok;
-                };
-                sh->earlier[i] = tries(-1, capEarlier);
-                sh->later[i] = tries(+1, capLater);
-                return 0;
-            });
-        }
-        return 0;
-    });
-}
-
-}  // namespace
-
-Solution check(int round, const std::vector<unsigned long>& taps, const SearchOptions& opt) {
-    RoundPlay play(round);
-    Shared* sh = mapShared();
-    measure(play, sh, taps, opt);
+Solution check(RoundPlay& p, const std::vector<unsigned long>& taps, const SearchOptions& opt) {
     Solution s;
-    s.found = sh->run.cleared;
     s.taps = taps;
-    s.run = sh->run;
-    for (std::size_t i = 0; i < taps.size() && i < std::size_t(kMaxTaps); ++i) {
-        s.earlier.push_back(sh->earlier[i]);
-        s.later.push_back(sh->later[i]);
-    }
-    munmap(sh, sizeof(Shared));
+    s.run = playOut(p, taps);
+    s.found = s.run.cleared;
+    s.runs = 1;
+    measure(p, taps, opt, s);
     return s;
 }
 
-Solution solve(int round, const SearchOptions& opt) {
+Solution centre(RoundPlay& p, const std::vector<unsigned long>& taps, const SearchOptions& opt, int passes) {
     Solution s;
-    {
-        RoundPlay play(round);
-        Shared* sh = mapShared();
-        for (int margin : opt.margins) {
-            sh->nodes = 0;
-            Searcher searcher(play, sh, opt, margin);
-            inChild([&]() { return searcher.expand(Node{}, 0) ? 0 : 1; });
-            s.nodes += sh->nodes;
-            if (sh->found) break;
-            if (opt.log) std::fprintf(opt.log, "no way with margin %d; trying a looser one\n", margin);
+    s.taps = taps;
+    ClearRun first = playOut(p, taps);
+    s.runs = 1;
+    if (first.cleared)
+        for (int k = 0; k < passes && centreTaps(p, s.taps, opt, first.hits, s.runs); ++k) {
         }
-        if (sh->found) {
-            s.taps.assign(sh->taps, sh->taps + sh->tapCount);
-            measure(play, sh, s.taps, opt);
-            s.found = sh->run.cleared;
-            s.run = sh->run;
-            for (int i = 0; i < sh->tapCount; ++i) {
-                s.earlier.push_back(sh->earlier[i]);
-                s.later.push_back(sh->later[i]);
-            }
+    s.run = playOut(p, s.taps);
+    s.found = s.run.cleared;
+    measure(p, s.taps, opt, s);
+    return s;
+}
+
+Solution solve(RoundPlay& p, const SearchOptions& opt) {
+    Solution s;
+    for (int margin : opt.margins) {
+        Searcher searcher(p, opt, margin, s.runs);
+        searcher.expand(Node{}, 0);
+        s.nodes += searcher.nodes;
+        if (searcher.found) {
+            s.taps = searcher.bestTaps;
+            break;
         }
-        munmap(sh, sizeof(Shared));
+        if (opt.log) std::fprintf(opt.log, "no way with margin %d; trying a looser one\n", margin);
+    }
+    if (!s.taps.empty()) {
+        centreTaps(p, s.taps, opt, playOut(p, s.taps).hits, s.runs);
+        s.run = playOut(p, s.taps);
+        s.found = s.run.cleared;
+        measure(p, s.taps, opt, s);
     }
     return s;
 }

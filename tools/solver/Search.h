@@ -1,18 +1,21 @@
 // Finds taps that clear a round, by search over tap frames on the real game, and measures how
-// far each tap can move with the round still cleared. States are snapshots taken by fork():
-// a forked process is the game exactly as it stood, so trying a tap costs only the frames after
-// it.
+// far each tap can move with the round still cleared. Every try restarts the round and plays
+// the taps chosen so far up to the state being searched: a round plays in a few milliseconds
+// without drawing, so this costs less than keeping copies of the game.
 #pragma once
 #include <cstdio>
 #include <string>
 #include <vector>
 
 struct SearchOptions {
-    /// Frames between tried first taps, and between tried second taps of a double jump.
+    /// Frames between tried first taps of a single jump, of a double jump, and between tried
+    /// second taps of a double jump.
     int step = 4;
+    int doubleStep = 8;
     int secondStep = 6;
-    /// Choices whose exact tolerance is measured at each node before one is taken.
-    int refine = 4;
+    /// Choices at each node whose taps are centred in their windows (and so measured exactly)
+    /// before one is taken.
+    int refine = 3;
     /// Margins (frames each tap may move) a choice must have; the search tries them in turn,
     /// strictest first, until one finds a way to the goal. The first is no stricter than
     /// hitSlack, so a hop that moves 2 frames is not passed over for a hit that moves 3; choices
@@ -26,13 +29,17 @@ struct SearchOptions {
     /// Longest gap between the two taps of a double jump (frames).
     int maxSecondTap = 45;
     /// Search nodes (states where a tap is chosen) before giving up.
-    int nodeBudget = 1500;
+    int nodeBudget = 600;
     /// Further nodes searched, once a way with creature hits is found, for one with fewer.
-    int hitBudget = 150;
-    /// Largest shift tried when measuring tolerance (frames).
+    int hitBudget = 60;
+    /// Largest shift tried when measuring tolerance, and when centring a tap (frames).
     int maxShift = 10;
-    /// Progress lines go here (null: none).
+    /// Round number shown on progress lines.
+    int round = 0;
+    /// Detailed search log goes here (null: none).
     std::FILE* log = nullptr;
+    /// A progress line (nodes, runs, best so far) goes here every few seconds (null: none).
+    std::FILE* progress = nullptr;
 };
 
 struct ClearRun {
@@ -41,6 +48,10 @@ struct ClearRun {
     float goalTime = 0;  ///< countdown at the goal (s)
     float minTime = 10;  ///< lowest countdown on the way (s)
     int hits = 0;        ///< creatures run into on the way
+    /// When not cleared: the frame of the miss, and what the player touched then ("block",
+    /// "doll", "spring", "fall" or "time").
+    unsigned long missFrame = 0;
+    std::string missedOn;
 };
 
 struct Solution {
@@ -48,12 +59,20 @@ struct Solution {
     std::vector<unsigned long> taps;
     ClearRun run;
     int nodes = 0;
+    long runs = 0;  ///< rounds (re)started for the search and the measuring
     /// Per tap: how many frames earlier / later it can move alone with the round still cleared
     /// (capped at maxShift, and at the distance to the neighbouring taps).
     std::vector<int> earlier, later;
 };
 
-/// Searches taps for `round`, from a game started at frame 0 in this process.
-Solution solve(int round, const SearchOptions& opt);
-/// Plays `taps` from the start of `round` and measures the tolerance of each tap.
-Solution check(int round, const std::vector<unsigned long>& taps, const SearchOptions& opt);
+class RoundPlay;
+
+/// Searches taps for the round `p` plays.
+Solution solve(RoundPlay& p, const SearchOptions& opt);
+/// Moves the taps of a replay that clears to the middles of their windows (passes over all taps,
+/// until none moves or after `passes`), then measures them as check() does.
+Solution centre(RoundPlay& p, const std::vector<unsigned long>& taps, const SearchOptions& opt, int passes = 3);
+/// Plays `taps` from the start of the round and measures the tolerance of each tap.
+Solution check(RoundPlay& p, const std::vector<unsigned long>& taps, const SearchOptions& opt);
+/// Plays `taps` from the start of the round to its end.
+ClearRun playOut(RoundPlay& p, const std::vector<unsigned long>& taps);

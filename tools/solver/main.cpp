@@ -1,13 +1,17 @@
 // solver: finds, for each round, taps that clear it on the real game offscreen, writes them as
-// replay scripts (replays/roundNN.script) and reports how much each tap can be moved.
+// replay scripts (replays/roundNN.script), reports how much each tap can be moved, and meters
+// how often a person would clear each round with them.
 //
 //   solver --all [--jobs 2]            solve every round, write the replays
 //   solver --round 7 [--verbose]       one round
 //   solver --all --check               measure the replays already written
+//   solver --round 7 --centre          move the taps of a replay to the middles of their windows
+//   solver --all --meter [--plot F]    clear rates of the replays under a person's spread
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,9 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "Rounds.h"
+#include "Meter.h"
+#include "MeterPlot.h"
 #include "RoundPlay.h"
 #include "Search.h"
-#include "engine/Host.h"
 
 #ifndef BLAZE_SOURCE_DIR
 #define BLAZE_SOURCE_DIR "."
@@ -27,26 +33,42 @@
 
 namespace {
 
-constexpr int kFirstRound = 1, kLastRound = 20;
+constexpr int kFirstRound = 1, kLastRound = kRoundCount;
 /// The replay quits this long after the goal: the next scene has faded in by then.
 constexpr unsigned long kQuitAfterGoal = 180;
-constexpr std::size_t kRowSize = 512;
+constexpr std::size_t kRowSize = 2048;
+/// Failing taps listed per round and spread in the meter's report.
+constexpr std::size_t kWorstTaps = 3;
+constexpr int kMaxSpreads = 8;
 
 struct Options {
     std::vector<int> rounds;
+    bool all = false;
     int jobs = 2;
     bool checkOnly = false;
+    bool centreOnly = false;
+    bool meter = false;
+    std::string plot;
     std::string outDir = std::string(BLAZE_SOURCE_DIR) + "/replays";
     bool verbose = false;
     SearchOptions search;
+    MeterOptions meterOpt;
 };
 
-int usage(const char* msg) {
-    std::fprintf(stderr,
-                 "solver: %s\n"
-                 "usage: solver (--all | --round N) [--jobs J] [--check] [--out DIR] [--step S]\n"
-                 "              [--max-shift F] [--budget NODES] [--hit-budget NODES] [--verbose]\n",
-                 msg);
+/// What a worker leaves for the report: its table row and, for the meter, its clear rates.
+struct Slot {
+    char row[kRowSize];
+    int done;
+    int spreads;
+    double rate[kMaxSpreads];
+};
+
+const char kUsage[] =
+    "usage: solver (--all | --round N) [--jobs J] [--check | --centre | --meter [--trials T] [--seed S] [--plot FILE.png]]\n"
+    "              [--out DIR] [--step S] [--max-shift F] [--budget NODES] [--hit-budget NODES] [--verbose]\n";
+
+int usage(const std::string& msg) {
+    std::fprintf(stderr, "solver: %s\n%s", msg.c_str(), kUsage);
     return 2;
 }
 
@@ -62,15 +84,39 @@ int minOf(const std::vector<int>& v, int cap) {
     return m;
 }
 
+/// Taps whose tolerance is the smallest, as "frame(-e/+l)".
+std::string tightest(const Solution& s) {
+    std::string out;
+    for (std::size_t k = 0; k < s.taps.size(); ++k)
+        if (std::min(s.earlier[k], s.later[k]) == 0) out += " " + std::to_string(s.taps[k]);
+    return out.empty() ? "" : "  zero slack at:" + out;
+}
+
 std::string row(int round, const Solution& s, double seconds, int cap) {
     char buf[kRowSize];
     if (!s.found) {
-        std::snprintf(buf, sizeof buf, "%5d  NOT CLEARED (%d nodes, %.1f s)", round, s.nodes, seconds);
+        std::snprintf(buf, sizeof buf, "%5d  NOT CLEARED (%d nodes, %ld runs, %.1f s)", round, s.nodes, s.runs, seconds);
         return buf;
     }
-    std::snprintf(buf, sizeof buf, "%5d %5zu %7lu %8.2f %8.2f %7d %7d %5d %7d %7.1f", round, s.taps.size(),
+    std::snprintf(buf, sizeof buf, "%5d %5zu %7lu %8.2f %8.2f %7d %7d %5d %7d %7ld %7.1f", round, s.taps.size(),
                   s.run.goalFrame, s.run.goalTime, s.run.minTime, minOf(s.earlier, cap), minOf(s.later, cap),
-                  s.run.hits, s.nodes, seconds);
+                  s.run.hits, s.nodes, s.runs, seconds);
+    return buf;
+}
+
+std::string meterRow(const MeterResult& m, double seconds) {
+    char buf[kRowSize];
+    int n = std::snprintf(buf, sizeof buf, "%5d %s", m.round, m.replayClears ? "" : "(replay fails) ");
+    for (const SpreadResult& s : m.spreads) n += std::snprintf(buf + n, sizeof buf - std::size_t(n), " %6.1f%%", 100 * s.rate());
+    n += std::snprintf(buf + n, sizeof buf - std::size_t(n), " %7.2f %6.1f", m.replayLowestTime, seconds);
+    // The taps that fail most at the middle spread.
+    const SpreadResult& mid = m.spreads[m.spreads.size() / 2];
+    int failed = mid.trials - mid.cleared;
+    for (std::size_t k = 0; k < mid.failures.size() && k < kWorstTaps && n < int(sizeof buf) - 80; ++k) {
+        const TapFailure& f = mid.failures[k];
+        n += std::snprintf(buf + n, sizeof buf - std::size_t(n), "  %lu %s %d/%d", f.tap, f.what.c_str(), f.count,
+                           failed);
+    }
     return buf;
 }
 
@@ -94,48 +140,93 @@ bool writeReplay(const Options& o, int round, const Solution& s) {
     return bool(out);
 }
 
+/// The taps of the round's replay; false (and the slot says so) if there is none.
+bool readReplay(const Options& o, int round, std::vector<unsigned long>& taps, Slot& slot) {
+    if (readTaps(replayPath(o, round), taps)) return true;
+    std::snprintf(slot.row, kRowSize, "%5d  no replay", round);
+    return false;
+}
+
+/// One round's work in a worker process; the exit status says whether it went well.
+int work(const Options& o, int round, Slot& slot, FILE* report) {
+    auto t0 = std::chrono::steady_clock::now();
+    auto seconds = [&]() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
+    SearchOptions so = o.search;
+    so.round = round;
+    so.progress = report;
+    RoundPlay play(round);
+    if (o.meter) {
+        std::vector<unsigned long> taps;
+        if (!readReplay(o, round, taps, slot)) return 1;
+        MeterResult m = meter(play, taps, o.meterOpt);
+        std::string r = meterRow(m, seconds());
+        std::snprintf(slot.row, kRowSize, "%s", r.c_str());
+        slot.spreads = int(std::min<std::size_t>(m.spreads.size(), kMaxSpreads));
+        for (int k = 0; k < slot.spreads; ++k) slot.rate[k] = m.spreads[std::size_t(k)].rate();
+        slot.done = 1;
+        std::fprintf(report, "%s\n", r.c_str());
+        return m.replayClears ? 0 : 1;
+    }
+    Solution s;
+    if (o.checkOnly || o.centreOnly) {
+        std::vector<unsigned long> taps;
+        if (!readReplay(o, round, taps, slot)) return 1;
+        s = o.checkOnly ? check(play, taps, so) : centre(play, taps, so);
+    } else {
+        if (o.verbose) so.log = report;
+        s = solve(play, so);
+    }
+    std::string r = row(round, s, seconds(), so.maxShift);
+    std::snprintf(slot.row, kRowSize, "%s%s", r.c_str(), tightest(s).c_str());
+    slot.done = 1;
+    std::fprintf(report, "%s\n", r.c_str());
+    if (o.verbose)
+        for (std::size_t k = 0; k < s.taps.size(); ++k)
+            std::fprintf(report, "  tap %lu: -%d +%d\n", s.taps[k], s.earlier[k], s.later[k]);
+    if (s.found && !o.checkOnly && !writeReplay(o, round, s)) return 1;
+    return s.found ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](long lo, long hi) -> long {
-            if (i + 1 >= argc) std::exit(usage(("missing value after " + a).c_str()));
-            char* end = nullptr;
-            long v = std::strtol(argv[++i], &end, 10);
-            if (!end || *end || v < lo || v > hi) std::exit(usage(("bad value for " + a).c_str()));
-            return v;
-        };
-        if (a == "--all") {
-            for (int r = kFirstRound; r <= kLastRound; ++r) o.rounds.push_back(r);
-        } else if (a == "--round") {
-            o.rounds.push_back(int(value(kFirstRound, kLastRound)));
-        } else if (a == "--jobs") {
-            o.jobs = int(value(1, 64));
-        } else if (a == "--check") {
-            o.checkOnly = true;
-        } else if (a == "--out") {
-            if (i + 1 >= argc) return usage("missing value after --out");
-            o.outDir = argv[++i];
-        } else if (a == "--step") {
-            o.search.step = int(value(1, 10));
-        } else if (a == "--max-shift") {
-            o.search.maxShift = int(value(0, 60));
-        } else if (a == "--budget") {
-            o.search.nodeBudget = int(value(1, 1000000));
-        } else if (a == "--hit-budget") {
-            o.search.hitBudget = int(value(0, 1000000));
-        } else if (a == "--verbose") {
-            o.verbose = true;
-        } else if (a == "--help" || a == "-h") {
-            usage("find and check replays");
-            return 0;
-        } else {
-            return usage(("unknown argument " + a).c_str());
-        }
+    CLI::App app("find, check and meter replays", "solver");
+    app.add_flag("--all", o.all, "every round");
+    app.add_option("--round", o.rounds, "a round (may be given more than once)")
+        ->check(CLI::Range(kFirstRound, kLastRound))
+        ->expected(1)
+        ->take_all();
+    app.add_option("--jobs", o.jobs, "rounds worked on at once")->check(CLI::Range(1, 64));
+    auto* checkFlag = app.add_flag("--check", o.checkOnly, "measure the replays already written");
+    auto* meterFlag = app.add_flag("--meter", o.meter, "clear rates of the replays under a person's spread");
+    auto* centreFlag = app.add_flag("--centre", o.centreOnly, "move the replays' taps to the middles of their windows");
+    checkFlag->excludes(meterFlag);
+    centreFlag->excludes(checkFlag)->excludes(meterFlag);
+    app.add_option("--trials", o.meterOpt.trials, "trials per spread (meter)")->check(CLI::Range(1, 100000));
+    app.add_option("--seed", o.meterOpt.seed, "seed of the tap offsets (meter)");
+    app.add_option("--plot", o.plot, "draw the clear rates into this PNG (meter)");
+    app.add_option("--out", o.outDir, "directory of the replays");
+    app.add_option("--step", o.search.step, "frames between tried first taps")->check(CLI::Range(1, 10));
+    app.add_option("--max-shift", o.search.maxShift, "largest shift measured")->check(CLI::Range(0, 60));
+    app.add_option("--budget", o.search.nodeBudget, "search nodes before giving up")->check(CLI::Range(1, 1000000));
+    app.add_option("--hit-budget", o.search.hitBudget, "further nodes for fewer creature hits")
+        ->check(CLI::Range(0, 1000000));
+    app.add_flag("--verbose", o.verbose, "log the search");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::printf("solver: find, check and meter replays\n%s", kUsage);
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        return usage(e.what());
     }
+    if (o.all)
+        for (int r = kFirstRound; r <= kLastRound; ++r) o.rounds.push_back(r);
     if (o.rounds.empty()) return usage("name a round (--round N) or --all");
+    if (!o.plot.empty() && !o.meter) return usage("--plot needs --meter");
+    std::sort(o.rounds.begin(), o.rounds.end());
+    o.rounds.erase(std::unique(o.rounds.begin(), o.rounds.end()), o.rounds.end());
 
     // The game logs every line to standard error; keep the solver's own report readable.
     std::fflush(nullptr);
@@ -146,13 +237,13 @@ int main(int argc, char** argv) {
         dup2(fileno(quiet), 2);
         std::fclose(quiet);
     }
-    if (o.verbose) o.search.log = report;
 
-    // One worker process per round, `jobs` at a time; each leaves its table row here.
-    char* rows = static_cast<char*>(mmap(nullptr, kRowSize * 32, PROT_READ | PROT_WRITE,
-                                         MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-    if (rows == MAP_FAILED) return 2;
-    std::memset(rows, 0, kRowSize * 32);
+    // One worker process per round, `jobs` at a time; each leaves its results in its slot.
+    const std::size_t bytes = sizeof(Slot) * std::size_t(kLastRound + 1);
+    void* mem = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (mem == MAP_FAILED) return 2;
+    std::memset(mem, 0, bytes);
+    Slot* slots = static_cast<Slot*>(mem);
     auto started = std::chrono::steady_clock::now();
     std::size_t next = 0;
     int running = 0, failures = 0;
@@ -161,29 +252,7 @@ int main(int argc, char** argv) {
             int round = o.rounds[next++];
             std::fflush(nullptr);
             pid_t pid = fork();
-            if (pid == 0) {
-                auto t0 = std::chrono::steady_clock::now();
-                Solution s;
-                if (o.checkOnly) {
-                    std::vector<unsigned long> taps;
-                    if (!readTaps(replayPath(o, round), taps)) {
-                        std::snprintf(rows + kRowSize * round, kRowSize, "%5d  no replay", round);
-                        _exit(1);
-                    }
-                    s = check(round, taps, o.search);
-                } else {
-                    s = solve(round, o.search);
-                }
-                double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-                std::string r = row(round, s, secs, o.search.maxShift);
-                std::snprintf(rows + kRowSize * round, kRowSize, "%s", r.c_str());
-                std::fprintf(report, "%s\n", r.c_str());
-                if (o.verbose)
-                    for (std::size_t k = 0; k < s.taps.size(); ++k)
-                        std::fprintf(report, "  tap %lu: -%d +%d\n", s.taps[k], s.earlier[k], s.later[k]);
-                if (s.found && !o.checkOnly && !writeReplay(o, round, s)) _exit(1);
-                _exit(s.found ? 0 : 1);
-            }
+            if (pid == 0) _exit(work(o, round, slots[round], report));
             if (pid < 0) return 2;
             ++running;
             continue;
@@ -195,8 +264,26 @@ int main(int argc, char** argv) {
         }
     }
     double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("round  taps    goal  time@goal  lowest  earlier  later  hits   nodes   secs\n");
-    for (int r : o.rounds) std::printf("%s\n", rows + kRowSize * r);
+    if (o.meter) {
+        std::printf("round");
+        for (double s : o.meterOpt.sigmas) std::printf("  sigma %g", s);
+        std::printf("  lowest   secs  taps that fail most at sigma %g (frame, what is hit, of failures)\n",
+                    o.meterOpt.sigmas[o.meterOpt.sigmas.size() / 2]);
+    } else {
+        std::printf("round  taps    goal  time@goal  lowest  earlier  later  hits   nodes    runs    secs\n");
+    }
+    for (int r : o.rounds) std::printf("%s\n", slots[r].row[0] ? slots[r].row : (std::to_string(r) + " failed").c_str());
     std::printf("%zu rounds in %.1f s with %d jobs; %d not cleared\n", o.rounds.size(), total, o.jobs, failures);
+    if (!o.plot.empty()) {
+        MeterPlot plot(o.meterOpt.sigmas);
+        for (int r : o.rounds)
+            if (slots[r].done) plot.add(r, std::vector<double>(slots[r].rate, slots[r].rate + slots[r].spreads));
+        if (!plot.write(o.plot)) {
+            std::fprintf(report, "solver: cannot write %s\n", o.plot.c_str());
+            return 2;
+        }
+        std::printf("wrote %s\n", o.plot.c_str());
+    }
+    munmap(mem, bytes);
     return failures == 0 ? 0 : 1;
 }
