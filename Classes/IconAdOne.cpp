@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <utility>
 
 #include "Constants.h"
 #include "NativeBridge.h"
@@ -30,6 +31,7 @@ constexpr float kBadgeX0 = 64.0f;
 constexpr float kBadgeY = 63.0f;
 constexpr float kTitleFontSize = 10.0f;
 constexpr unsigned char kPressedOpacity = 150;
+constexpr unsigned char kFirstPrintable = 0x20, kDelete = 0x7f;
 
 // An icon is a small picture (114 pixels on high-resolution screens); anything far larger is
 // refused before it is decoded.
@@ -72,10 +74,12 @@ IconAdOne::IconAdOne(const std::string& iconUrl, const std::string& linkUrl_,
         const std::string::size_type hd = url.find(kHiResMark);
         if (hd != std::string::npos) url.erase(hd, std::char_traits<char>::length(kHiResMark));
     }
+    if (url.empty()) return;  // no address (or one too long to keep): the slot stays empty
     HttpRequest* request = new HttpRequest();
     request->setUrl(url);
     request->setRequestType(HttpRequest::Type::GET);
     request->setMaxBodyBytes(kPictureMaxBytes);
+    request->setPictureMaxSide(kPictureMaxSide);  // decoded by the worker that receives it
     request->setResponseCallback(this, [this](HttpClient* c, HttpResponse* r) { onGetPng(c, r); });
     HttpClient::getInstance()->send(request);
     request->release();
@@ -84,6 +88,12 @@ IconAdOne::IconAdOne(const std::string& iconUrl, const std::string& linkUrl_,
 IconAdOne::~IconAdOne() {}
 
 bool IconAdOne::isWebAddress(const std::string& url) {
+    // A control character (a tab, a line break, DEL) has no place in an address, whatever a
+    // browser would make of it.
+    for (char ch : url) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < kFirstPrintable || c == kDelete) return false;
+    }
     return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
 }
 
@@ -102,14 +112,12 @@ bool IconAdOne::isAcceptablePng(const std::vector<char>& bytes, int maxSide) {
 }
 
 void IconAdOne::onGetPng(HttpClient*, HttpResponse* response) {
-    // Whatever bytes arrived are tried; a failed transfer has none.
+    // Whatever bytes arrived were tried (decoded off the frame loop); a failed transfer has none.
     if (!response) return;
-    const std::vector<char>& bytes = *response->getResponseData();
-    if (!isAcceptablePng(bytes, kPictureMaxSide)) return;
+    Pixels* picture = response->getPicture();
+    if (!picture || !isAcceptablePng(*response->getResponseData(), kPictureMaxSide)) return;
     Image* image = new Image();
-    const bool decoded = image->initWithImageData(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                  bytes.size());
-    if (!decoded || image->getWidth() <= 0) {
+    if (!image->initWithPixels(std::move(*picture))) {
         image->release();
         return;
     }

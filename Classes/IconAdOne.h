@@ -24,7 +24,7 @@ public:
     /// A tap on an icon: the cursor sound, then the link in the browser (http and https only).
     static void clickIcon(const std::string& url);
 
-    /// True for an http or https address.
+    /// True for an http or https address without control characters.
     static bool isWebAddress(const std::string& url);
     /// True when `bytes` start like a PNG whose header gives a width and height from 1 to
     /// `maxSide` pixels.

@@ -20,7 +20,7 @@ bool endsWith(const std::string& s, const std::string& tail) {
 
 class FakeTransport : public eng::HttpTransport {
 public:
-    void perform(const std::string& url, const eng::HttpLimits&, eng::HttpResponse& resp) override {
+    void perform(const std::string& url, const eng::HttpLimits&, unsigned, eng::HttpResponse& resp) override {
         if (endsWith(url, ".png")) {
             *resp.getResponseData() = samplePng();
             resp.setResponseCode(200);

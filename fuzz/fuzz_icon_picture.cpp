@@ -10,7 +10,7 @@
 #include "FuzzGame.h"
 #include "IconAdOne.h"
 #include "engine/Http.h"
-#include "engine/Texture.h"
+#include "engine/PngReader.h"
 
 namespace {
 
@@ -33,16 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<char> bytes(data, data + size);
     const bool acceptable = IconAdOne::isAcceptablePng(bytes, kMaxSide);
 
-    // The decoder on its own, where the panel would call it.
+    // The decoder on its own, as the transfer's worker calls it.
     bool decoded = false;
     if (acceptable) {
-        auto* image = new eng::Image();
-        decoded = image->initWithImageData(data, size);
-        if (decoded && (std::uint32_t(image->getWidth()) != headerValue(data + 16) ||
-                        std::uint32_t(image->getHeight()) != headerValue(data + 20)))
+        eng::Pixels pixels;
+        decoded = eng::PngReader::read(data, size, kMaxSide, pixels);
+        if (decoded && (std::uint32_t(pixels.width) != headerValue(data + 16) ||
+                        std::uint32_t(pixels.height) != headerValue(data + 20) ||
+                        pixels.rgba.size() != std::size_t(pixels.width) * std::size_t(pixels.height) * 4))
             std::abort();
-        if (!decoded && (image->getWidth() != 0 || image->getHeight() != 0)) std::abort();
-        image->release();
+        if (!decoded && (pixels.width != 0 || pixels.height != 0 || !pixels.rgba.empty())) std::abort();
     }
 
     // The whole response path of one icon.
@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     icon->retain();
     fuzzgame::settle();  // drop its own request: this input is its answer
     eng::HttpResponse* response = fuzzgame::makeResponse(kPictureUrl, bytes, true);
+    response->decodePicture(kMaxSide);
     icon->onGetPng(eng::HttpClient::getInstance(), response);
     response->release();
     if (icon->getChildren().empty() == decoded) std::abort();

@@ -135,7 +135,7 @@ public:
 class GatedTransport : public HttpTransport {
 public:
     explicit GatedTransport(std::shared_future<void> gate) : gate_(std::move(gate)) {}
-    void perform(const std::string&, const HttpLimits&, HttpResponse& resp) override {
+    void perform(const std::string&, const HttpLimits&, unsigned, HttpResponse& resp) override {
         gate_.wait();
         resp.getResponseData()->assign({'o', 'k'});
         resp.setResponseCode(200);

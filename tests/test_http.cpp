@@ -2,6 +2,9 @@
 // the calling thread in send order, targets kept alive, trace lines, cancelling.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -182,6 +185,71 @@ TEST_F(HttpClientTest, ResetDropsUndeliveredResponsesAndTheirTargets) {
     client()->dispatchResponses();
     EXPECT_FALSE(r1.delivered);
     EXPECT_FALSE(r2.delivered);
+}
+
+// libcurl behind a gate: each transfer waits there after its worker has taken it, and what
+// libcurl made of it is kept.
+struct GateState {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int entered = 0;
+    bool open = false;
+    std::vector<std::string> errors, bodies;
+};
+
+class GateBeforeLibcurl : public HttpTransport {
+public:
+    GateBeforeLibcurl(std::unique_ptr<HttpTransport> inner, GateState* state)
+        : inner_(std::move(inner)), state_(state) {}
+    void perform(const std::string& url, const HttpLimits& limits, unsigned cancelMark,
+                 HttpResponse& resp) override {
+        {
+            std::unique_lock<std::mutex> lock(state_->mutex);
+            ++state_->entered;
+            state_->changed.notify_all();
+            state_->changed.wait(lock, [this] { return state_->open; });
+        }
+        inner_->perform(url, limits, cancelMark, resp);
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->errors.push_back(resp.getErrorBuffer());
+        state_->bodies.emplace_back(resp.getResponseData()->begin(), resp.getResponseData()->end());
+    }
+
+private:
+    std::unique_ptr<HttpTransport> inner_;
+    GateState* state_;
+};
+
+TEST_F(HttpClientTest, AResetBetweenTakingATransferAndStartingItCancelsIt) {
+    HttpLimits patient;  // the default 15-second timeout: a missed reset would wait it out
+    client()->setLimits(patient);
+    GateState state;
+    client()->setTransport(std::make_unique<GateBeforeLibcurl>(client()->makeLibcurlTransport(), &state));
+    constexpr int kWorkers = 4;  // every worker of the pool holds a stalled transfer
+    Result results[kWorkers + 1];
+    for (int i = 0; i < kWorkers; ++i) get(server_.url("/stall"), &results[i]);
+    {
+        std::unique_lock<std::mutex> lock(state.mutex);
+        state.changed.wait(lock, [&] { return state.entered == kWorkers; });
+    }
+    get(server_.url("/stall"), &results[kWorkers]);  // waits in the queue
+    std::thread resetter([] { client()->reset(); });
+    // The queued one is dropped once the reset has begun: only then do the transfers start.
+    while (client()->pendingCount() > std::size_t(kWorkers)) std::this_thread::yield();
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.open = true;
+    }
+    state.changed.notify_all();
+    resetter.join();
+    client()->setTransport(nullptr);
+    ASSERT_EQ(state.errors.size(), std::size_t(kWorkers));
+    for (int i = 0; i < kWorkers; ++i) {
+        EXPECT_NE(state.errors[std::size_t(i)].find("cancelled"), std::string::npos) << state.errors[std::size_t(i)];
+        EXPECT_TRUE(state.bodies[std::size_t(i)].empty());
+    }
+    client()->dispatchResponses();
+    for (const Result& r : results) EXPECT_FALSE(r.delivered);
 }
 
 TEST_F(HttpClientTest, WaitAllAlsoDeliversRequestsSentByCallbacks) {

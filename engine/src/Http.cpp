@@ -35,6 +35,11 @@ HttpResponse::~HttpResponse() {
     if (req_) req_->release();
 }
 
+void HttpResponse::decodePicture(int maxSide) {
+    hasPicture_ = PngReader::read(reinterpret_cast<const unsigned char*>(data_.data()), data_.size(), maxSide,
+                                  picture_);
+}
+
 namespace {
 
 // Enough for the promotion panel's five requests to overlap; more would only add threads.
@@ -47,6 +52,7 @@ struct Job {
     bool supported = true;
     std::string url;
     HttpLimits limits;
+    int pictureMaxSide = 0;
     HttpResponse* response = nullptr;
 };
 
@@ -92,11 +98,16 @@ struct HttpClient::Impl {
             queued.pop_front();
             ++running;
             std::shared_ptr<HttpTransport> t = transport;
+            // Taken under the lock: a reset from now on is one this transfer must see.
+            const unsigned cancelMark = cancel.load();
             lock.unlock();
             if (!job.supported) {
                 job.response->setError("only GET requests are supported");
             } else if (t) {
-                t->perform(job.url, job.limits, *job.response);
+                t->perform(job.url, job.limits, cancelMark, *job.response);
+                // A reset meanwhile wants the worker back, not a picture nobody will see.
+                if (job.pictureMaxSide > 0 && cancel.load() == cancelMark)
+                    job.response->decodePicture(job.pictureMaxSide);
             } else {
                 job.response->setError("no transport");
             }
@@ -137,6 +148,7 @@ void HttpClient::send(HttpRequest* request) {
     job.limits = limits_;
     const std::size_t own = request->getMaxBodyBytes();
     if (own > 0 && own < job.limits.maxBodyBytes) job.limits.maxBodyBytes = own;
+    job.pictureMaxSide = request->getPictureMaxSide();
     job.response = new HttpResponse(request);  // retains the request until delivery
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
@@ -185,6 +197,10 @@ void HttpClient::setTransport(std::unique_ptr<HttpTransport> t) {
         impl_->transport = std::shared_ptr<HttpTransport>(std::move(t));
     else
         impl_->transport = std::make_shared<CurlTransport>(&impl_->cancel);
+}
+
+std::unique_ptr<HttpTransport> HttpClient::makeLibcurlTransport() {
+    return std::make_unique<CurlTransport>(&impl_->cancel);
 }
 
 void HttpClient::reset() {

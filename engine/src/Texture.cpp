@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 
 #include <cstring>
+#include <utility>
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -41,6 +42,21 @@ bool Image::initWithImageData(const unsigned char* data, std::size_t len) {
     }
     SDL_FreeSurface(rgba);
     return ok && width_ > 0 && height_ > 0;
+}
+
+bool Image::initWithPixels(Pixels&& pixels) {
+    const bool fits = pixels.width > 0 && pixels.height > 0 &&
+                      pixels.rgba.size() == std::size_t(pixels.width) * std::size_t(pixels.height) * kBytesPerPixel;
+    if (!fits) {
+        width_ = height_ = 0;
+        rgba_.clear();
+        return false;
+    }
+    width_ = pixels.width;
+    height_ = pixels.height;
+    rgba_ = std::move(pixels.rgba);
+    pixels = Pixels();
+    return true;
 }
 
 bool Image::initWithImageFile(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/PngReader.h"
 #include "engine/Ref.h"
 
 namespace eng {
@@ -36,11 +37,17 @@ public:
     /// `HttpLimits::maxBodyBytes` alone). A body that grows past it fails the request.
     void setMaxBodyBytes(std::size_t bytes) { maxBodyBytes_ = bytes; }
     std::size_t getMaxBodyBytes() const { return maxBodyBytes_; }
+    /// Asks for the body to be decoded as a PNG picture of at most `maxSide` pixels a side on
+    /// the worker thread that received it, so the frame loop only gets the pixels
+    /// (`HttpResponse::getPicture`). 0 (the default) leaves the body as it came.
+    void setPictureMaxSide(int maxSide) { pictureMaxSide_ = maxSide; }
+    int getPictureMaxSide() const { return pictureMaxSide_; }
 
 private:
     std::string url_, tag_;
     Type type_ = Type::GET;
     std::size_t maxBodyBytes_ = 0;
+    int pictureMaxSide_ = 0;
     HttpCallback cb_;
     Ref* target_ = nullptr;
 };
@@ -61,6 +68,13 @@ public:
     void setSucceed(bool s) { succeed_ = s; }
     void setResponseCode(long c) { code_ = c; }
     void setError(const std::string& e) { error_ = e; }
+    /// The picture decoded from the body when the request asked for one (whatever bytes
+    /// arrived are tried, whether the transfer succeeded or not); null when there is none or
+    /// the bytes are no acceptable picture. The callback may move the pixels out.
+    Pixels* getPicture() { return hasPicture_ ? &picture_ : nullptr; }
+    /// Decodes the body received so far as a PNG of at most `maxSide` pixels a side into the
+    /// picture. The client's worker calls it; it touches no reference count.
+    void decodePicture(int maxSide);
 
 private:
     HttpRequest* req_;
@@ -68,6 +82,8 @@ private:
     long code_ = 0;
     std::vector<char> data_;
     std::string error_;
+    bool hasPicture_ = false;
+    Pixels picture_;
 };
 
 /// Limits applied to every transfer. Only http and https are spoken, also on redirects, and
@@ -87,11 +103,15 @@ public:
     virtual ~HttpTransport() = default;
     /// Fills `resp` (data, code, success, error text) for `url`. Must not touch reference
     /// counts (it runs off the main thread). Called from several workers at once.
-    virtual void perform(const std::string& url, const HttpLimits& limits, HttpResponse& resp) = 0;
+    /// `cancelMark` is the client's cancel count when the job was taken: a transfer should end
+    /// as soon as the count differs from it (`HttpClient::reset`).
+    virtual void perform(const std::string& url, const HttpLimits& limits, unsigned cancelMark,
+                         HttpResponse& resp) = 0;
 };
 
 /// The shared client. `send` retains the request and starts the transfer in the background
-/// (a small pool of worker threads); it also writes the request's trace line. Callbacks run
+/// (a small pool of worker threads), which also decodes a picture the request asked for; it
+/// also writes the request's trace line. Callbacks run
 /// only inside `dispatchResponses` / `waitAll`, on the calling (main) thread; responses that
 /// finished together are delivered in the order they were sent.
 class HttpClient {
@@ -113,6 +133,8 @@ public:
     std::size_t pendingCount() const;
     /// Replaces the transport for transfers that start from now on; null restores libcurl.
     void setTransport(std::unique_ptr<HttpTransport> t);
+    /// A new libcurl transport that `reset` cancels, e.g. for a transport that wraps it.
+    std::unique_ptr<HttpTransport> makeLibcurlTransport();
     void setLimits(const HttpLimits& l) { limits_ = l; }
     const HttpLimits& getLimits() const { return limits_; }
     /// Cancels transfers in flight and waits for them, drops undelivered responses without

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/PngReader.h"
 #include "engine/Ref.h"
 #include "engine/Types.h"
 
@@ -16,8 +17,11 @@ class Image : public Ref {
 public:
     Image() = default;
     /// Decodes PNG (or another format SDL_image reads) from memory. False if the bytes are no
-    /// picture; width and height then stay 0.
+    /// picture; width and height then stay 0. Pictures from outside go through `PngReader`.
     bool initWithImageData(const unsigned char* data, std::size_t len);
+    /// Takes decoded pixels over (e.g. decoded on another thread). False if they are empty or
+    /// their size does not match.
+    bool initWithPixels(Pixels&& pixels);
     /// Reads and decodes a file found through the file utilities.
     bool initWithImageFile(const std::string& path);
     /// Takes `w` x `h` pixels of RGBA bytes (rows top to bottom), e.g. rendered text.

@@ -80,12 +80,17 @@ bool useTrustedCertificates(CURL* c, const HttpLimits& limits, HttpResponse& res
 
 }  // namespace
 
-void CurlTransport::perform(const std::string& url, const HttpLimits& limits, HttpResponse& resp) {
+void CurlTransport::perform(const std::string& url, const HttpLimits& limits, unsigned cancelMark,
+                            HttpResponse& resp) {
     std::vector<char>& body = *resp.getResponseData();
     body.clear();
     resp.setSucceed(false);
     resp.setResponseCode(0);
 
+    if (cancel_ && cancel_->load() != cancelMark) {
+        resp.setError("cancelled");
+        return;
+    }
     CurlHandle h(curl_easy_init());
     if (!h) {
         resp.setError("cannot create a transfer");
@@ -95,7 +100,7 @@ void CurlTransport::perform(const std::string& url, const HttpLimits& limits, Ht
     t.body = &body;
     t.cap = limits.maxBodyBytes;
     t.cancel = cancel_;
-    t.cancelAtStart = cancel_ ? cancel_->load() : 0;
+    t.cancelAtStart = cancelMark;
     char errorText[CURL_ERROR_SIZE] = {0};
 
     CURL* c = h.get();

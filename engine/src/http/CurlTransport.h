@@ -9,9 +9,10 @@ namespace eng {
 
 class CurlTransport : public HttpTransport {
 public:
-    /// Transfers running while `cancel` changes value end at once as failures.
+    /// A transfer ends at once as a failure when `cancel` no longer holds its `cancelMark`.
     explicit CurlTransport(const std::atomic<unsigned>* cancel) : cancel_(cancel) {}
-    void perform(const std::string& url, const HttpLimits& limits, HttpResponse& resp) override;
+    void perform(const std::string& url, const HttpLimits& limits, unsigned cancelMark,
+                 HttpResponse& resp) override;
 
 private:
     const std::atomic<unsigned>* cancel_;

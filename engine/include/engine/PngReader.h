@@ -1,0 +1,42 @@
+// Reading PNG pictures from memory that may come from anywhere: bounded in size and in work.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace eng {
+
+/// Decoded pixels as a plain value (no reference counting, so any thread may make one):
+/// 32-bit RGBA, rows top to bottom, `width * height * 4` bytes.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+/// What reading pictures cost: compressed bytes handed to the decoder and image rows made.
+struct PngReadCost {
+    std::size_t bytesRead = 0;
+    std::size_t rowsRead = 0;
+};
+
+/// Reads a PNG without trusting it. A picture wider or higher than `maxSide` pixels is refused
+/// from its header, before any pixel is made. The bytes are handed to the decoder in small
+/// steps and no more are handed once the last image row is complete, so compressed data after
+/// the rows (however much it would inflate to) is never inflated; text chunks and colour
+/// profiles are skipped unread. Every colour type and bit depth comes out as 8-bit RGBA.
+/// Safe to call from any thread.
+class PngReader {
+public:
+    /// Fills `out` and returns true, or returns false and leaves `out` empty. `cost`, if given,
+    /// receives what this read cost.
+    static bool read(const unsigned char* data, std::size_t len, int maxSide, Pixels& out,
+                     PngReadCost* cost = nullptr);
+    /// True when `data` starts with the PNG signature.
+    static bool isPng(const unsigned char* data, std::size_t len);
+    /// The cost of every read in this process so far (tests and benchmarks).
+    static PngReadCost totals();
+    static void resetTotals();
+};
+
+}  // namespace eng
