@@ -11,6 +11,7 @@
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
+#include "engine/Utf8.h"
 
 using namespace eng;
 
@@ -26,9 +27,18 @@ constexpr std::size_t kIdField = 0;
 constexpr std::size_t kWeightField = 5;
 // One chance in four for the second line: the two lowest bits of a draw both 0.
 constexpr long kSecondLineMask = 3;
-// A draw that keeps hitting shown ids gives up after this many tries (the pool may be nearly
-// all shown ids with huge weights).
-constexpr int kMaxDrawsPerSlot = 256;
+// A draw that keeps hitting shown ids is redrawn this many times, then drawn once among the
+// ids not shown yet: the same odds as redrawing for ever, without its cost when the pool is
+// nearly all shown ids with huge weights.
+constexpr int kRedrawsPerSlot = 256;
+// lrand48 gives 31 bits: a larger total is drawn from two of its values.
+constexpr unsigned long long kOneDrawRange = 1ULL << 31;
+constexpr int kDrawBits = 31;
+// Fields of a list line are kept to these many bytes: an id (or any other field) longer is
+// cut, an address longer is dropped (a title is cut again to fit its slot).
+constexpr std::size_t kMaxIdBytes = 256;
+constexpr std::size_t kMaxFieldBytes = 512;
+constexpr std::size_t kIconField = 1, kLinkField = 2;
 // The promotion list is a few lines of text.
 constexpr std::size_t kListMaxBytes = 64 * 1024;
 
@@ -55,14 +65,35 @@ unsigned long long totalTickets(const IconAd::TicketPool& pool) {
     return total;
 }
 
-// The line holding ticket `index` when the lines are laid out `weight` times each, in order.
-const std::string& lineOfTicket(const IconAd::TicketPool& pool, unsigned long long index) {
+// The entry holding ticket `index` when the entries are laid out `weight` times each, in order.
+const IconAd::Ticket& entryOfTicket(const IconAd::TicketPool& pool, unsigned long long index) {
     for (const IconAd::Ticket& t : pool) {
         const auto w = static_cast<unsigned long long>(t.weight);
-        if (index < w) return t.line;
+        if (index < w) return t;
         index -= w;
     }
-    return pool.back().line;
+    return pool.back();
+}
+
+// A ticket number below `total`: one lrand48 value while the total fits in its range, two
+// (62 bits, far more than any list's total) past it.
+unsigned long long drawTicket(unsigned long long total) {
+    const auto first = static_cast<unsigned long long>(lrand48());
+    if (total <= kOneDrawRange) return first % total;
+    const auto second = static_cast<unsigned long long>(lrand48());
+    return ((first << kDrawBits) | second) % total;
+}
+
+// The fields of a list line kept within their lengths.
+std::vector<std::string> boundedFields(std::vector<std::string> fields) {
+    if (fields.size() > kMinFields) fields.resize(kMinFields);  // the rest is never read
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        const std::size_t cap = k == kIdField ? kMaxIdBytes : kMaxFieldBytes;
+        if (fields[k].size() <= cap) continue;
+        const bool address = k == kIconField || k == kLinkField;
+        fields[k] = address ? std::string() : Utf8::truncate(fields[k], cap);
+    }
+    return fields;
 }
 
 }  // namespace
@@ -108,10 +139,11 @@ void IconAd::onHttpRequest(HttpClient*, HttpResponse* response) {
     shownIds.push_back(APP_NAME);
     int accepted = 0;
     for (const std::string& line : lines) {
-        const std::vector<std::string> fields = Util::split(line, ' ');
+        std::vector<std::string> fields = Util::split(line, ' ');
         if (fields.size() < kMinFields) break;
         const long weight = std::atoi(fields[kWeightField].c_str());
-        if (weight > 0) pool.push_back(Ticket{line, weight});
+        fields = boundedFields(std::move(fields));
+        if (weight > 0) pool.push_back(Ticket{fields, weight});
         const std::string& id = fields[kIdField];
         if (accepted == 0 && id != APP_NAME) {
             placeIcon(fields);
@@ -132,10 +164,9 @@ void IconAd::randomIcon(TicketPool pool) {
         return;
     }
     const unsigned long long total = totalTickets(pool);
-    for (int attempt = 0; attempt < kMaxDrawsPerSlot; ++attempt) {
-        const auto index = static_cast<unsigned long long>(lrand48()) % total;
-        const std::vector<std::string> fields = Util::split(lineOfTicket(pool, index), ' ');
-        const std::string& id = fields[kIdField];
+    for (int attempt = 0; attempt < kRedrawsPerSlot; ++attempt) {
+        const Ticket& drawn = entryOfTicket(pool, drawTicket(total));
+        const std::string& id = drawn.fields[kIdField];
         bool same = false;
         for (const std::string& shown : shownIds) {
             log(LOG_DEBUG, kTag, "disp:%s random:%s", shown.c_str(), id.c_str());
@@ -146,11 +177,16 @@ void IconAd::randomIcon(TicketPool pool) {
             }
         }
         if (!same) {
-            placeIcon(fields);
+            placeIcon(drawn.fields);
             return;
         }
     }
-    log(LOG_DEBUG, kTag, "IconAd: no new id after %d draws", kMaxDrawsPerSlot);
+    TicketPool rest;
+    for (Ticket& t : pool)
+        if (!isShown(t.fields[kIdField])) rest.push_back(std::move(t));
+    log(LOG_DEBUG, kTag, "IconAd: drawing among the %zu entries not shown after %d draws", rest.size(),
+        kRedrawsPerSlot);
+    placeIcon(entryOfTicket(rest, drawTicket(totalTickets(rest))).fields);
 }
 
 void IconAd::placeIcon(const std::vector<std::string>& fields) {
@@ -168,7 +204,7 @@ bool IconAd::isShown(const std::string& id) const {
 
 bool IconAd::hasDrawableTicket(const TicketPool& pool) const {
     for (const Ticket& t : pool)
-        if (t.weight > 0 && !isShown(Util::split(t.line, ' ')[kIdField])) return true;
+        if (t.weight > 0 && !isShown(t.fields[kIdField])) return true;
     return false;
 }
 

@@ -9,10 +9,10 @@
 
 class IconAd : public eng::Sprite {
 public:
-    /// One line of the list with its number of lottery tickets. A pool of these draws exactly
-    /// as the line repeated `weight` times would, without holding the copies.
+    /// One line of the list (its fields) with its number of lottery tickets. A pool of these
+    /// draws exactly as the line repeated `weight` times would, without holding the copies.
     struct Ticket {
-        std::string line;
+        std::vector<std::string> fields;
         long weight = 0;
     };
     using TicketPool = std::vector<Ticket>;
@@ -26,8 +26,8 @@ public:
     void showIcon();
     /// The list request's response callback.
     void onHttpRequest(eng::HttpClient* client, eng::HttpResponse* response);
-    /// One lottery draw: places an icon for a drawn id not shown yet. Ends without an icon when
-    /// no such id is left in the pool.
+    /// One lottery draw: places an icon for a drawn id not shown yet, with the odds of drawing
+    /// again until such an id comes up. Ends without an icon only when no such id is left.
     void randomIcon(TicketPool pool);
     /// The four built-in icons and their titles.
     void localIcon();

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <utility>
 #include <set>
 #include <sstream>
 #include <string>
@@ -24,6 +26,7 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "json_check.h"
 #include "scene_support.h"
 #include "test_http_server.h"
 
@@ -196,6 +199,76 @@ TEST_F(PanelTest, TheSameSeedGivesTheSamePanel) {
     EXPECT_EQ(ids(panelFor(&list, 42)), once);
 }
 
+// Ordinary lists (small weights, the app itself among them or not) and the icons each seed
+// gives: the lottery must keep giving exactly these.
+struct SeedCase {
+    const char* list;  // entries as "id weight", separated by ","
+    long seed;
+    const char* ids;  // the icons shown, in slot order, separated by ","
+};
+
+TEST_F(PanelTest, OrdinaryListsShowTheSameIconsForTheSameSeeds) {
+    const char* lists[] = {
+        "a 1,b 2,c 3,d 4,e 5",
+        "blaze 2,k 3,l 1,m 5,n 2,o 1",
+        "p 10,q 10,r 1,s 1,blaze 1,t 3,u 7,v 2",
+        "w 1,x 1,y 1,z 1",
+    };
+    const std::vector<SeedCase> cases = {
+        {lists[0], 1, "a,b,e,c"},
+        {lists[0], 2, "a,c,d,e"},
+        {lists[0], 3, "a,d,e,c"},
+        {lists[0], 5, "a,d,c,e"},
+        {lists[0], 8, "a,d,c,b"},
+        {lists[0], 13, "a,e,d,b"},
+        {lists[0], 21, "a,b,c,d"},
+        {lists[0], 42, "a,e,d,b"},
+        {lists[1], 1, "k,n,m,o"},
+        {lists[1], 2, "k,m,n,l"},
+        {lists[1], 3, "m,k,o,n"},
+        {lists[1], 5, "k,m,n,l"},
+        {lists[1], 8, "k,m,o,n"},
+        {lists[1], 13, "k,n,m,o"},
+        {lists[1], 21, "m,n,o,k"},
+        {lists[1], 42, "m,k,n,o"},
+        {lists[2], 1, "p,q,u,s"},
+        {lists[2], 2, "p,q,u,r"},
+        {lists[2], 3, "p,t,q,u"},
+        {lists[2], 5, "p,u,q,v"},
+        {lists[2], 8, "p,q,t,s"},
+        {lists[2], 13, "p,q,u,t"},
+        {lists[2], 21, "p,u,q,t"},
+        {lists[2], 42, "p,q,u,t"},
+        {lists[3], 1, "w,x,z,y"},
+        {lists[3], 2, "w,x,z,y"},
+        {lists[3], 3, "w,y,x,z"},
+        {lists[3], 5, "w,z,x,y"},
+        {lists[3], 8, "w,y,x,z"},
+        {lists[3], 13, "w,z,x,y"},
+        {lists[3], 21, "w,z,x,y"},
+        {lists[3], 42, "w,x,z,y"},
+    };
+    auto split = [](const std::string& s) {
+        std::vector<std::string> out;
+        std::stringstream in(s);
+        for (std::string part; std::getline(in, part, ',');) out.push_back(part);
+        return out;
+    };
+    for (const SeedCase& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " seed " + std::to_string(c.seed));
+        std::string body;
+        for (const std::string& e : split(c.list)) {
+            const auto sp = e.find(' ');
+            body += entry(e.substr(0, sp), e.substr(sp + 1)) + "\n";
+        }
+        IconAd* panel = panelFor(&body, c.seed);
+        std::string got;
+        for (const std::string& id : ids(panel)) got += (got.empty() ? "" : ",") + id;
+        EXPECT_EQ(got, c.ids);
+        panel->removeFromParent();
+    }
+}
+
 struct ListCase {
     const char* name;
     std::vector<std::string> lines;  // entries as "id weight [flag]" or raw text after "="
@@ -241,17 +314,82 @@ TEST_F(PanelTest, ListsThatCannotFillFourSlotsEndWithFewerIcons) {
     }
 }
 
-TEST_F(PanelTest, HugeWeightsNeitherExhaustMemoryNorDrawForever) {
-    const std::string list = entry("a", "2147483647") + "\n" + entry("b", "2147483647") + "\n" +
-                             entry("c", "1") + "\n";
+// Lists where redrawing would rarely or never reach the ids not shown yet: the app itself at a
+// heavy weight, weights whose total is past lrand48's 31 bits.
+struct HeavyListCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> entries;  // id, weight
+    std::set<std::string> shown;                               // on every seed
+};
+
+TEST_F(PanelTest, HeavyWeightsStillFillEverySlotTheListAllows) {
+    const std::vector<HeavyListCase> cases = {
+        {"the app itself at a heavy weight",
+         {{"a", "1"}, {APP_NAME, "2000000000"}, {"b", "1"}, {"c", "1"}, {"d", "1"}},
+         {"a", "b", "c", "d"}},
+        {"four entries of 2e9 tickets", {{"a", "2000000000"}, {"b", "2000000000"}, {"c", "2000000000"},
+                                         {"d", "2000000000"}}, {"a", "b", "c", "d"}},
+        {"the largest weights and a small one", {{"a", "2147483647"}, {"b", "2147483647"}, {"c", "1"}},
+         {"a", "b", "c"}},
+        {"the app itself first and heavy", {{APP_NAME, "2147483647"}, {"a", "5"}, {"b", "1"}, {"c", "2"},
+                                            {"d", "1"}, {"e", "3"}}, {}},
+    };
+    for (const HeavyListCase& c : cases) {
+        std::string list;
+        for (const auto& e : c.entries) list += entry(e.first, e.second) + "\n";
+        for (long seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+            IconAd* panel = panelFor(&list, seed);
+            const auto got = ids(panel);
+            const std::set<std::string> distinct(got.begin(), got.end());
+            EXPECT_EQ(distinct.size(), got.size());
+            EXPECT_EQ(distinct.count(APP_NAME), 0u);
+            if (c.shown.empty()) {
+                EXPECT_EQ(got.size(), 4u);
+            } else {
+                EXPECT_EQ(distinct, c.shown);
+            }
+            panel->removeFromParent();
+        }
+    }
+}
+
+TEST_F(PanelTest, OneLongIdWithAHugeWeightKeepsTheLogSmall) {
+    // Before its fields were capped, this list wrote about 70 MB to the log in one frame.
+    const std::string longId(60000, 'x');
+    server_.serve("/img/long-hd.png", png_, "image/png");
+    const std::string list = longId + " " + server_.url("/img/long-hd.png") + " https://example.com/l L 0 2000000000\n" +
+                             entry("b", "1") + "\n" + entry("c", "1") + "\n" + entry("d", "1") + "\n";
+    run_->clearTrace();
     IconAd* panel = panelFor(&list, seedWhereSecondLineWins(false));
-    const auto got = ids(panel);
-    // lrand48 never reaches past the first entry's tickets: every draw hits "a" again, and
-    // each slot gives up after its share of draws.
-    ASSERT_GE(got.size(), 1u);
-    EXPECT_LE(got.size(), 3u);
-    EXPECT_EQ(got[0], "a");
-    EXPECT_TRUE(run_->traced("IconAd: no new id after"));
+    EXPECT_EQ(icons(panel).size(), 4u);
+    std::size_t bytes = 0, longest = 0;
+    for (const std::string& line : run_->trace()) {
+        bytes += line.size();
+        longest = std::max(longest, line.size());
+    }
+    RecordProperty("traceBytes", std::to_string(bytes));
+    EXPECT_LT(bytes, std::size_t(2) << 20);
+    EXPECT_LT(longest, 2200u);
+}
+
+TEST_F(PanelTest, BytesThatAreNoUtf8LeaveTheTraceAndTheDumpValid) {
+    server_.serve("/img/u-hd.png", png_, "image/png");
+    const std::string bad = "t\xff\xfeitle\xc3(\xed\xa0\x80\xf4\x90\x80\x80\x01\x7f\xe3\x81";
+    const std::string list = "u" + bad + " " + server_.url("/img/u-hd.png") + " https://example.com/u" + bad + " " +
+                             bad + " 0 1\n";
+    run_->clearTrace();
+    IconAd* panel = panelFor(&list, 1);
+    ASSERT_EQ(icons(panel).size(), 1u);
+    const Vec2 at = panel->convertToWorldSpace(Vec2(45, 43));
+    run_->tap(at.x, at.y);  // the refused link is logged with its bytes
+    run_->step(1);
+    EXPECT_TRUE(run_->traced("not a web address"));
+    const std::string dump = run_->dump();
+    EXPECT_TRUE(jsoncheck::isJson(dump));
+    EXPECT_NE(dump.find("t\xEF\xBF\xBD\xEF\xBF\xBDitle\xEF\xBF\xBD("), std::string::npos);
+    ASSERT_FALSE(run_->trace().empty());
+    for (const std::string& line : run_->trace()) EXPECT_TRUE(jsoncheck::isJson(line)) << line;
 }
 
 TEST_F(PanelTest, LineEndingsDoNotChangeThePanel) {
@@ -376,6 +514,39 @@ TEST_F(PanelTest, TappingAnIconPlaysTheCursorAndOpensOnlyWebLinks) {
     EXPECT_TRUE(run_->traced("cursor27.wav"));
     EXPECT_TRUE(run_->traceWith("\"type\":\"bridge\"").empty());
     EXPECT_TRUE(run_->traced("not a web address, ignored: javascript:alert(1)"));
+}
+
+TEST_F(PanelTest, LinksWithControlCharactersAreRefused) {
+    const std::vector<std::string> links = {"https://example.com/a\tb", "https://exa\x01mple.com/",
+                                            "http://example.com/\x7f", "https://example.com/\x1b[0m"};
+    for (const std::string& link : links) {
+        SCOPED_TRACE(link);
+        server_.serve("/img/k-hd.png", png_, "image/png");
+        const std::string list = "k " + server_.url("/img/k-hd.png") + " " + link + " title-k 0 1\n";
+        IconAd* panel = panelFor(&list, 1);
+        ASSERT_EQ(icons(panel).size(), 1u);
+        run_->clearTrace();
+        const Vec2 at = panel->convertToWorldSpace(Vec2(45, 43));
+        run_->tap(at.x, at.y);
+        run_->step(1);
+        EXPECT_TRUE(run_->traced("cursor27.wav"));
+        EXPECT_TRUE(run_->traceWith("\"type\":\"bridge\"").empty());
+        EXPECT_TRUE(run_->traced("not a web address, ignored"));
+        panel->removeFromParent();
+    }
+}
+
+TEST_F(PanelTest, AnAddressPastItsCapIsNotFetched) {
+    const std::string longPath = "/img/" + std::string(600, 'p') + "-hd.png";
+    server_.serve(longPath, png_, "image/png");
+    const std::string list = "a " + server_.url(longPath) + " https://example.com/a A 0 1\n";
+    run_->clearTrace();
+    IconAd* panel = panelFor(&list, 1);
+    const auto shown = icons(panel);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0]->getChildren().empty());
+    EXPECT_EQ(server_.hits(longPath), 0);
+    EXPECT_EQ(run_->traceWith("\"type\":\"http\"").size(), 1u);  // the list only
 }
 
 struct ListFaultCase {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/Utf8.h"
+
 namespace eng {
 
 void JsonWriter::comma() {
@@ -86,8 +88,21 @@ std::string JsonWriter::quote(const std::string& s) {
     std::string r;
     r.reserve(s.size() + 2);
     r += '"';
-    for (char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
+    for (std::size_t at = 0; at < s.size();) {
+        // Bytes that are no UTF-8 become U+FFFD: every line written stays valid text.
+        char32_t code = 0;
+        const std::size_t n = Utf8::decode(s, at, code);
+        if (n == 0) {
+            r += Utf8::kReplacement;
+            at += Utf8::invalidLength(s, at);
+            continue;
+        }
+        if (n > 1) {
+            r.append(s, at, n);
+            at += n;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(s[at++]);
         switch (c) {
             case '"': r += "\\\""; break;
             case '\\': r += "\\\\"; break;
@@ -102,7 +117,7 @@ std::string JsonWriter::quote(const std::string& s) {
                     std::snprintf(buf, sizeof buf, "\\u%04x", c);
                     r += buf;
                 } else {
-                    r += char(c);  // UTF-8 bytes pass through unchanged
+                    r += char(c);
                 }
         }
     }

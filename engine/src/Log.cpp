@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/Trace.h"
+#include "engine/Utf8.h"
 
 #ifdef __ANDROID__
 #include <android/log.h>
@@ -15,6 +16,10 @@
 namespace eng {
 
 namespace {
+// What one line carries at most: a line built from outside text (a list's ids, an address)
+// is cut there, so no single line can flood the log and the trace.
+constexpr std::size_t kMaxLineBytes = 2048;
+
 [[maybe_unused]] char priorityLetter(int priority) {
     switch (priority) {
         case LOG_VERBOSE: return 'V';
@@ -46,6 +51,7 @@ void log(int priority, const char* tag, const char* fmt, ...) {
         text.resize(std::size_t(n));
     }
     va_end(copy);
+    text = Utf8::shorten(text, kMaxLineBytes);
     const char* t = tag ? tag : "";
 #ifdef __ANDROID__
     __android_log_write(priority, t, text.c_str());
