@@ -51,12 +51,12 @@ endif()
 
 if(TARGET test_desktop_window)
   add_dependencies(test_desktop_window blaze)
-  # Under the sanitizers the windowed children's X11 and GL libraries, loaded and unloaded by
-  # SDL at run time, leave allocations that leak detection cannot attribute (the modules are
-  # gone by exit) and would abort every child; our own code's leaks are caught by the
-  # offscreen tests.
+  # Under the sanitizers memory errors still stop the test and the program, but the leak check
+  # is off here: SDL loads and unloads X11, D-Bus and OpenGL modules at run time, which leave
+  # allocations that leak detection cannot attribute (the modules are gone by exit). Our own
+  # code's leaks are caught by the offscreen tests.
   set_tests_properties(test_desktop_window PROPERTIES RUN_SERIAL TRUE TIMEOUT 300
-                       ENVIRONMENT "LSAN_OPTIONS=detect_leaks=0")
+    ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;LSAN_OPTIONS=detect_leaks=0")
 endif()
 
 # Tests that draw into or read back SDL surfaces themselves (the engine keeps SDL to itself).

@@ -41,6 +41,7 @@
 
 extern char** environ;
 
+
 namespace {
 
 namespace fs = std::filesystem;

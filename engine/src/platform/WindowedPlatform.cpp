@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -289,9 +290,11 @@ public:
     }
 
     void delay(double seconds) override {
-        // A sleep only, never a spin: the host's fixed-step loop absorbs a late wake-up.
+        // A sleep only, never a spin: rounded up to the next millisecond, so that the loop
+        // does not wake just before a step is due and turn round empty-handed; the fixed-step
+        // loop absorbs the late wake-up.
         if (seconds <= 0) return;
-        SDL_Delay(Uint32(seconds * 1000.0 + 0.5));
+        SDL_Delay(static_cast<Uint32>(std::ceil(seconds * 1000.0)));
     }
 
 private:
