@@ -468,6 +468,7 @@ void Host::shutdown() {
     SoundEffects::getInstance()->reset();
     renderer_.reset();
     pending_.reset();
+    FileUtils::getInstance()->reset();
     app_ = nullptr;
     frame_ = 0;
     Trace::get().setSink(nullptr);

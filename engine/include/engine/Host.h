@@ -115,8 +115,10 @@ public:
     unsigned long frame() const { return frame_; }
     Renderer* renderer() const { return renderer_.get(); }
 
-    /// Tears down scenes, textures, sounds, timers and the view, so that the next test starts
-    /// from nothing. The application object is not deleted.
+    /// Tears down pending transfers, scenes, textures, sounds, timers, the view and the file
+    /// search (root, writable directory, search paths), so that the next run in the process
+    /// starts from nothing. The application object and the bridge backend are left to their
+    /// owners.
     void shutdown();
 
 private:

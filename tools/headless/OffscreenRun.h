@@ -1,5 +1,5 @@
-// Test harness: the real game, launched offscreen in a fresh data directory, driven frame by
-// frame, with its trace collected in memory.
+// The headless runner for tests, tools, benchmarks and fuzzers: the real game, launched
+// offscreen in a fresh data directory, driven frame by frame, with its trace collected in memory.
 #pragma once
 #include <string>
 #include <vector>

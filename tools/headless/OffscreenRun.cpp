@@ -1,5 +1,5 @@
-// The offscreen harness: one real game run per object, torn down completely afterwards so the
-// next run in the same test process starts from nothing.
+// The headless runner: one real game run per object, torn down completely afterwards (the host's
+// shutdown, then the app) so the next run in the same process starts from nothing.
 #include "OffscreenRun.h"
 
 #include <stdlib.h>
@@ -12,15 +12,12 @@
 #include "GameLayer.h"
 #include "Settings.h"
 #include "engine/Application.h"
-#include "engine/Audio.h"
 #include "engine/Bridge.h"
-#include "engine/FileUtils.h"
 #include "engine/Host.h"
-#include "engine/Http.h"
 #include "engine/Trace.h"
 
-#ifndef BLAZE_TEST_RESOURCES
-#define BLAZE_TEST_RESOURCES "Resources"
+#ifndef BLAZE_HEADLESS_RESOURCES
+#define BLAZE_HEADLESS_RESOURCES "Resources"
 #endif
 
 OffscreenRun::OffscreenRun() : OffscreenRun(Options()) {}
@@ -41,7 +38,7 @@ OffscreenRun::OffscreenRun(const Options& o) : opt_(o) {
     cfg.title = APP_NAME;
     cfg.frameWidth = opt_.frameWidth;
     cfg.frameHeight = opt_.frameHeight;
-    cfg.resourceRoot = opt_.resourceRoot.empty() ? std::string(BLAZE_TEST_RESOURCES) : opt_.resourceRoot;
+    cfg.resourceRoot = opt_.resourceRoot.empty() ? std::string(BLAZE_HEADLESS_RESOURCES) : opt_.resourceRoot;
     cfg.dataDir = dataDir_;
     cfg.traceToStdout = false;
     cfg.draw = opt_.draw;
@@ -51,20 +48,14 @@ OffscreenRun::OffscreenRun(const Options& o) : opt_(o) {
 }
 
 OffscreenRun::~OffscreenRun() {
-    // Transfers still in flight would call back into a torn-down game.
-    eng::HttpClient::getInstance()->reset();
     eng::Host::get().shutdown();
-    eng::Director::reset();
     delete app_;
     app_ = nullptr;
     // An app the start hook made but launch never took over.
     if (eng::Application* stray = eng::Application::getInstance()) delete stray;
-    eng::FileUtils::getInstance()->reset();
-    eng::SoundEffects::getInstance()->reset();
-    eng::HttpClient::getInstance()->reset();
+    // The bridge backend belongs to whoever installed it (a test, the desktop activity); the
+    // next run starts with none.
     eng::JniHelper::setBackend(nullptr);
-    eng::Trace::get().setSink(nullptr);
-    eng::Trace::get().setFrame(0);
     if (ownDataDir_) {
         std::error_code ec;
         std::filesystem::remove_all(dataDir_, ec);
