@@ -91,6 +91,8 @@ void DesktopControls::focusLost() {
         host_.tap(ControlMapping::pausePoint());
 }
 
+void DesktopControls::pointerPressed() { eng::MenuFocus::setHighlightVisible(false); }
+
 void DesktopControls::applySound() {
     eng::SoundEffects* se = eng::SoundEffects::getInstance();
     se->setMuted(settings_.muted);

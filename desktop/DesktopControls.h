@@ -22,6 +22,8 @@ public:
 
     void button(const eng::ButtonEvent& e) override;
     void focusLost() override;
+    /// A mouse player does not need the keys' highlight: it hides until the next key.
+    void pointerPressed() override;
 
     const DesktopSettings& settings() const { return settings_; }
     /// Where the player is now (in a round, paused).

@@ -37,6 +37,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Host.h"
 #include "engine/Http.h"
+#include "engine/MenuFocus.h"
 #include "engine/Trace.h"
 
 extern char** environ;
@@ -560,8 +561,24 @@ TEST_F(Gamepad, PluggedInWhilePlayingItCarriesThePlayerIntoARound) {
     ASSERT_TRUE(plugIn()) << SDL_GetError();
     frames(5);
     EXPECT_TRUE(until("gamepad connected", 30));
+    // A click on an empty spot hides the keys' highlight; the first d-pad press only shows it.
+    SDL_Event click;
+    std::memset(&click, 0, sizeof click);
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.x = 5;
+    click.button.y = 5;
+    SDL_PushEvent(&click);
+    frames(2);
+    EXPECT_FALSE(eng::MenuFocus::isHighlightVisible());
+    press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    EXPECT_TRUE(eng::MenuFocus::isHighlightVisible());
+    ASSERT_NE(eng::MenuFocus::refresh(), nullptr);
+    const eng::MenuItem* start = eng::MenuFocus::refresh();
     press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);  // the focus moves off start...
-    press(SDL_CONTROLLER_BUTTON_DPAD_UP);    // ...and back
+    EXPECT_NE(eng::MenuFocus::refresh(), start);
+    press(SDL_CONTROLLER_BUTTON_DPAD_UP);  // ...and back
+    EXPECT_EQ(eng::MenuFocus::refresh(), start);
     EXPECT_EQ(count(kCursor), 0u);
     press(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(until("\"layer\":\"SelectLayer\""));

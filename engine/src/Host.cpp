@@ -388,6 +388,7 @@ void Host::stepFrame() {
                 if (GLView* view = director->getOpenGLView()) view->setOutputSize(float(e.width), float(e.height));
                 break;
             case T::Press: {
+                if (p.controls) p.controls->pointerPressed();
                 GLView* view = director->getOpenGLView();
                 if (!view) break;
                 Vec2 d = view->convertToDesign(e.x, e.y);

@@ -23,6 +23,8 @@ public:
     virtual void button(const ButtonEvent& e) = 0;
     /// The window lost the keyboard focus (another window took it).
     virtual void focusLost() = 0;
+    /// The player clicked (the click itself reaches the game as a tap, as before).
+    virtual void pointerPressed() {}
 };
 
 struct HostConfig {
