@@ -1,5 +1,6 @@
 #include "IconAdOne.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <utility>
@@ -30,6 +31,8 @@ constexpr float kTitleY = 8.0f;
 constexpr float kBadgeX0 = 64.0f;
 constexpr float kBadgeY = 63.0f;
 constexpr float kTitleFontSize = 10.0f;
+constexpr float kIconSlotSide = 57.0f;                // points
+constexpr float kTitleMaxWidth = kSlotStep - 4.0f;    // a little space between neighbours
 constexpr unsigned char kPressedOpacity = 150;
 constexpr unsigned char kFirstPrintable = 0x20, kDelete = 0x7f;
 
@@ -137,11 +140,19 @@ void IconAdOne::onGetPng(HttpClient*, HttpResponse* response) {
     const float x = slotX(slot);
     const std::string link = linkUrl;
     MenuItemSprite* item = MenuItemSprite::create(normal, pressed, [link](Ref*) { clickIcon(link); });
+    if (!item) return;
+    // A picture larger than its slot is shown scaled down to fit it, and so takes touches only
+    // there (an item takes the touches inside its scaled box).
+    const Size size = item->getContentSize();
+    const float side = std::max(size.width, size.height);
+    if (side > kIconSlotSide) item->setScale(kIconSlotSide / side);
     Menu* menu = Menu::create(item);
     menu->setPosition(x, kIconY);
     addChild(menu);
 
-    if (Label* label = Label::createWithSystemFont(title, FONT_BOLD, kTitleFontSize)) {
+    // A title wider than its slot is cut to fit, with an ellipsis.
+    const std::string shownTitle = Label::fitWidth(title, FONT_BOLD, kTitleFontSize, kTitleMaxWidth);
+    if (Label* label = Label::createWithSystemFont(shownTitle, FONT_BOLD, kTitleFontSize)) {
         label->setPosition(x, kTitleY);
         addChild(label);
     }

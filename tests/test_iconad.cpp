@@ -26,7 +26,9 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "engine/PngReader.h"
 #include "json_check.h"
+#include "png_build.h"
 #include "scene_support.h"
 #include "test_http_server.h"
 
@@ -487,6 +489,69 @@ TEST_F(PanelTest, APictureThatCannotBeShownLeavesItsSlotEmpty) {
         const auto shown = icons(panel);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_TRUE(shown[0]->getChildren().empty());
+        panel->removeFromParent();
+    }
+}
+
+// Pictures and titles from a hostile server that still show, kept to their slot.
+struct HostileIconCase {
+    const char* name;
+    pngbuild::Picture picture;
+    std::string title;
+    Size item;               // the icon's box in the panel, points
+    bool titleCut;           // the title ends with an ellipsis
+};
+
+TEST_F(PanelTest, HostilePicturesAndTitlesKeepToTheirSlot) {
+    pngbuild::Picture icon;
+    icon.width = icon.height = kIconPixels;
+    pngbuild::Picture junk = icon;
+    junk.junkBytes = std::size_t(200) << 20;  // inflates to 200 MB after the rows
+    pngbuild::Picture clear;
+    clear.width = clear.height = 512;
+    clear.a = 0;
+    pngbuild::Picture strip;
+    strip.width = 512;
+    strip.height = 8;
+    const std::vector<HostileIconCase> cases = {
+        {"junk compressed after the rows", junk, "J", Size(57, 57), false},
+        {"a title of 60,000 characters", icon, std::string(60000, 'W'), Size(57, 57), true},
+        {"a long Japanese title", icon, "とてもながいなまえのアプリですよ", Size(57, 57), true},
+        {"a transparent picture as large as allowed", clear, "C", Size(57, 57), false},
+        {"a strip as wide as allowed", strip, "S", Size(57, 57.0f / 64), false},
+    };
+    for (const HostileIconCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = pngbuild::make(c.picture);
+        ASSERT_LE(file.size(), 512u * 1024);
+        server_.serve("/img/h-hd.png", file, "image/png");
+        const std::string list = "h " + server_.url("/img/h-hd.png") + " https://example.com/h " + c.title + " 0 1\n";
+        PngReader::resetTotals();
+        IconAd* panel = panelFor(&list, 1);
+        EXPECT_LT(PngReader::totals().bytesRead, std::size_t(64) * 1024) << "of " << file.size();
+        const auto shown = icons(panel);
+        ASSERT_EQ(shown.size(), 1u);
+        const auto items = scenetest::all<MenuItemSprite>(shown[0]);
+        ASSERT_EQ(items.size(), 1u);
+        const Rect box = items[0]->getBoundingBox();
+        EXPECT_NEAR(box.size.width, c.item.width, 0.01f);
+        EXPECT_NEAR(box.size.height, c.item.height, 0.01f);
+        EXPECT_NEAR(box.origin.x + box.size.width / 2, 0.0f, 0.01f);  // centred on the slot
+        const auto labels = scenetest::all<Label>(shown[0]);
+        ASSERT_EQ(labels.size(), 1u);
+        const std::string& text = labels[0]->getString();
+        EXPECT_LE(labels[0]->getContentSize().width, 77.0f);
+        const bool cut = text.size() >= 3 && text.compare(text.size() - 3, 3, "\xE2\x80\xA6") == 0;
+        EXPECT_EQ(cut, c.titleCut) << text;
+        if (cut) {
+            EXPECT_EQ(c.title.compare(0, text.size() - 3, text, 0, text.size() - 3), 0);
+        }
+        // A tap just outside the picture's box reaches nothing of the icon.
+        const Vec2 outside = panel->convertToWorldSpace(Vec2(45 + 30, 43 + 30));
+        run_->clearTrace();
+        run_->tap(outside.x, outside.y);
+        run_->step(1);
+        EXPECT_FALSE(run_->traced("https://example.com/h"));
         panel->removeFromParent();
     }
 }

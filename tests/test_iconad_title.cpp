@@ -18,7 +18,10 @@
 #include "Settings.h"
 #include "db_support.h"
 #include "engine/Http.h"
+#include "engine/Label.h"
 #include "engine/Menu.h"
+#include "engine/PngReader.h"
+#include "png_build.h"
 #include "scene_support.h"
 #include "test_http_server.h"
 
@@ -56,12 +59,14 @@ protected:
         Settings::iconServerOrigin = savedOrigin_;
     }
     // Launches into the title scene (a second launch) and lets its transfers finish.
-    IconAd* launchTitle(const std::string& origin) {
+    IconAd* launchTitle(const std::string& origin, int frameWidth = 640, int frameHeight = 1136) {
         Settings::iconServerOrigin = origin;
         EXPECT_TRUE(dbtest::writeRow(data_.file("karakuri.db"), 1, 1));
         OffscreenRun::Options o;
         o.dataDir = data_.path();
         o.seed = 3;
+        o.frameWidth = frameWidth;
+        o.frameHeight = frameHeight;
         run_ = std::make_unique<OffscreenRun>(o);
         run_->launch();
         run_->step(1);
@@ -146,6 +151,58 @@ TEST_F(TitlePanel, ShowsTheBuiltInIconsWhenNothingAnswers) {
         EXPECT_TRUE(run_->traced("\"method\":\"showBrowser\",\"args\":[\"" +
                                  Settings::storeProductUrl(ids[k], "") + "\"]"));
     }
+}
+
+// A list from a hostile server: a transparent picture as large as the panel takes, a title of
+// 60,000 characters, bytes that are no UTF-8, a picture with junk after its rows, the app
+// itself at a heavy weight. On a normal-resolution screen the large picture would lie over the
+// start button if it were not scaled into its slot.
+TEST_F(TitlePanel, AHostileListKeepsToThePanelAndLeavesTheButtonsToThePlayer) {
+    pngbuild::Picture clear;
+    clear.width = clear.height = 512;
+    clear.a = 0;
+    pngbuild::Picture junk;
+    junk.width = junk.height = 57;
+    junk.junkBytes = std::size_t(200) << 20;
+    server_.serve("/icon/img/clear.png", pngbuild::make(clear), "image/png");
+    server_.serve("/icon/img/junk.png", pngbuild::make(junk), "image/png");
+    server_.serve("/icon/img/kite2.png", resourceBytes("kite2.png"), "image/png");
+    const std::string longTitle(60000, 'W');
+    const std::string list = "clear " + server_.url("/icon/img/clear-hd.png") + " https://example.com/clear " +
+                             longTitle + " 1 1\n" +
+                             "junk " + server_.url("/icon/img/junk-hd.png") + " https://example.com/junk " +
+                             "\xff\xfe\xc3" + " 0 1\n" + "blaze " + server_.url("/icon/img/kite2.png") +
+                             " https://example.com/blaze self 0 2000000000\n" + "kite2 " +
+                             server_.url("/icon/img/kite2.png") + " https://example.com/kite2 カイト２ 0 1\n";
+    server_.serve(kListPath, list);
+    PngReader::resetTotals();
+    IconAd* panel = launchTitle(server_.origin(), 320, 480);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(run_->screenshot(screenshotPath("title_panel_hostile.png")));
+    EXPECT_LT(PngReader::totals().bytesRead, std::size_t(64) * 1024);  // of a 200 KB picture
+
+    const std::vector<IconAdOne*> icons = scenetest::all<IconAdOne>(panel);
+    ASSERT_EQ(icons.size(), 3u);  // every id but the app itself
+    for (IconAdOne* icon : icons) {
+        SCOPED_TRACE(icon->getSlot());
+        const auto items = scenetest::all<MenuItemSprite>(icon);
+        ASSERT_EQ(items.size(), 1u);
+        const Rect box = items[0]->getBoundingBox();
+        EXPECT_LE(box.size.width, 57.0f);
+        EXPECT_LE(box.size.height, 57.0f);
+        for (Label* label : scenetest::all<Label>(icon)) {
+            EXPECT_LE(label->getContentSize().width, 77.0f);
+            EXPECT_LE(label->getString().size(), 512u);
+        }
+    }
+    const auto titles = scenetest::all<Label>(icons[0]);
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0]->getString().substr(titles[0]->getString().size() - 3), "\xE2\x80\xA6");
+
+    run_->clearTrace();
+    ASSERT_TRUE(scenetest::tapButton(*run_, "title_btn_start.png"));
+    EXPECT_TRUE(run_->stepUntil("\"layer\":\"SelectLayer\"", 120));
+    EXPECT_TRUE(scenetest::ofType(*run_, "bridge").empty());
 }
 
 // The desktop program, driven by a script: `--icon-server` points the panel at the loopback

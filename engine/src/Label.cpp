@@ -15,6 +15,7 @@
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
+#include "engine/Utf8.h"
 
 namespace eng {
 
@@ -113,6 +114,49 @@ TTF_Font* openFont(const std::string& file, int pixels) {
     return f;
 }
 
+// The widest and highest text texture made: about the smallest limit a phone's or a desktop's
+// GPU has, so no label fails to upload (and no outside text can take memory without bound).
+constexpr int kMaxTexturePixels = 4096;
+
+// The font a label of this face and size draws with at the current content scale.
+TTF_Font* labelFont(const std::string& name, float fontSize, float* scaleOut) {
+    float scale = Director::getInstance()->getContentScaleFactor();
+    if (scale <= 0) scale = 1;
+    if (scaleOut) *scaleOut = scale;
+    FontFace face = resolveFont(name);
+    int pixels = std::max(1, int(std::lround(fontSize * scale)));
+    TTF_Font* font = openFont(face.file, pixels);
+    if (font) TTF_SetFontStyle(font, face.synthesizeBold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+    return font;
+}
+
+int textPixels(TTF_Font* font, const std::string& text) {
+    int w = 0, h = 0;
+    return TTF_SizeUTF8(font, text.c_str(), &w, &h) == 0 ? w : 0;
+}
+
+// `text` if it is at most `maxPixels` wide on one line, else its longest start (cut between
+// characters) that fits with an ellipsis after it.
+std::string fitPixels(TTF_Font* font, const std::string& text, int maxPixels) {
+    if (textPixels(font, text) <= maxPixels) return text;
+    std::vector<std::size_t> ends;  // byte offsets after each character
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t code = 0;
+        const std::size_t n = Utf8::decode(text, at, code);
+        at += n > 0 ? n : Utf8::invalidLength(text, at);
+        ends.push_back(at);
+    }
+    std::size_t lo = 0, hi = ends.size();  // characters kept: lo fits (0 always counts), hi does not
+    while (hi - lo > 1) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (textPixels(font, text.substr(0, ends[mid - 1]) + Utf8::kEllipsis) <= maxPixels)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return (lo == 0 ? std::string() : text.substr(0, ends[lo - 1])) + Utf8::kEllipsis;
+}
+
 }  // namespace
 
 // --- Label ----------------------------------------------------------------------------------
@@ -146,26 +190,31 @@ void Label::setString(const std::string& text) {
     render();
 }
 
+std::string Label::fitWidth(const std::string& text, const std::string& font, float fontSize, float maxWidth) {
+    float scale = 1;
+    TTF_Font* f = labelFont(font, fontSize, &scale);
+    if (!f || text.empty()) return text;
+    return fitPixels(f, text, int(std::floor(maxWidth * scale)));
+}
+
 void Label::render() {
     Sprite::setTexture(static_cast<Texture2D*>(nullptr));
     if (text_.empty()) {
         if (dimensions_.width > 0 || dimensions_.height > 0) setContentSize(dimensions_);
         return;
     }
-    float scale = Director::getInstance()->getContentScaleFactor();
-    if (scale <= 0) scale = 1;
-    FontFace face = resolveFont(font_);
-    int pixels = std::max(1, int(std::lround(fontSize_ * scale)));
-    TTF_Font* font = openFont(face.file, pixels);
+    float scale = 1;
+    TTF_Font* font = labelFont(font_, fontSize_, &scale);
     if (!font) return;
-    TTF_SetFontStyle(font, face.synthesizeBold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
     int align = align_ == TextHAlignment::CENTER  ? TTF_WRAPPED_ALIGN_CENTER
                 : align_ == TextHAlignment::RIGHT ? TTF_WRAPPED_ALIGN_RIGHT
                                                   : TTF_WRAPPED_ALIGN_LEFT;
     TTF_SetFontWrappedAlign(font, align);
     const SDL_Color white = {255, 255, 255, 255};
-    auto wrapPixels = Uint32(std::max(0L, std::lround(dimensions_.width * scale)));
-    SurfacePtr text(TTF_RenderUTF8_Blended_Wrapped(font, text_.c_str(), white, wrapPixels));
+    auto wrapPixels = Uint32(std::min(long(kMaxTexturePixels), std::max(0L, std::lround(dimensions_.width * scale))));
+    // One unwrapped line wider than a texture may be is cut to fit, with an ellipsis.
+    const std::string shown = wrapPixels == 0 ? fitPixels(font, text_, kMaxTexturePixels) : text_;
+    SurfacePtr text(TTF_RenderUTF8_Blended_Wrapped(font, shown.c_str(), white, wrapPixels));
     if (!text) {
         log(LOG_ERROR, "engine", "text cannot be rendered: %s", TTF_GetError());
         return;
@@ -173,8 +222,9 @@ void Label::render() {
     SurfacePtr rgba(SDL_ConvertSurfaceFormat(text.get(), SDL_PIXELFORMAT_RGBA32, 0));
     if (!rgba) return;
     // With fixed dimensions the text sits at the top of a box of that size, aligned inside it.
-    int boxW = dimensions_.width > 0 ? int(std::lround(dimensions_.width * scale)) : rgba->w;
-    int boxH = dimensions_.height > 0 ? int(std::lround(dimensions_.height * scale)) : rgba->h;
+    // The box (and so the texture) is never larger than a texture may be: what lies past it is cut.
+    int boxW = std::min(kMaxTexturePixels, dimensions_.width > 0 ? int(std::lround(dimensions_.width * scale)) : rgba->w);
+    int boxH = std::min(kMaxTexturePixels, dimensions_.height > 0 ? int(std::lround(dimensions_.height * scale)) : rgba->h);
     if (boxW != rgba->w || boxH != rgba->h) {
         SurfacePtr box(SDL_CreateRGBSurfaceWithFormat(0, boxW, boxH, 32, SDL_PIXELFORMAT_RGBA32));
         if (!box) return;

@@ -11,6 +11,8 @@ enum class TextHAlignment { LEFT, CENTER, RIGHT };
 /// A line of text drawn with a system font. The font name is resolved through fontconfig;
 /// "Arial-BoldMT" (and any name ending in "Bold"/"-BoldMT") gives a bold sans-serif with
 /// Japanese glyphs. Text is UTF-8. Centre anchor; content size is the rendered text's size.
+/// The texture is at most 4096 pixels a side: a longer line is cut with an ellipsis, a box
+/// larger than that is cut at its edge.
 class Label : public Sprite {
 public:
     static Label* createWithSystemFont(const std::string& text, const std::string& font,
@@ -19,6 +21,9 @@ public:
     void setString(const std::string& text);
     const std::string& getString() const { return text_; }
     void dumpExtra(JsonWriter& w) const override;
+    /// `text` unchanged if one line of it in this font is at most `maxWidth` points wide, else
+    /// its longest start (cut between characters) that fits with an ellipsis after it.
+    static std::string fitWidth(const std::string& text, const std::string& font, float fontSize, float maxWidth);
 
 protected:
     Label() = default;
