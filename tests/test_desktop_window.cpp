@@ -330,6 +330,22 @@ TEST(DesktopWindow, KeyboardTakesThePlayerFromTheTitleIntoARoundAndAJump) {
     EXPECT_TRUE(g.waitFor("\"type\":\"exit\"", 1, 1)) << g.trace();
 }
 
+// Minimising keeps the phone's background behaviour: the round stops and goes on when the
+// window comes back, without the pause dialog.
+TEST(DesktopWindow, MinimisingARoundStopsItWithoutThePauseDialog) {
+    NEED_X();
+    Game g({"--window", "360x640", "--round", "1"});
+    ASSERT_TRUE(g.waitFor("\"layer\":\"GameLayer\""));
+    shell("xdotool windowfocus --sync " + g.window());
+    pause(0.3);
+    shell("xdotool windowminimize --sync " + g.window());
+    pause(0.5);
+    shell("xdotool windowmap --sync " + g.window());
+    pause(0.5);
+    EXPECT_EQ(g.count(kCursor), 0u) << "no pause button was pressed";
+    EXPECT_EQ(g.stop(), 0);
+}
+
 TEST(DesktopWindow, AResizedWindowIsLetterboxedAndClicksMapThroughTheBars) {
     NEED_X();
     const std::string script = "/tmp/blaze-window-shot-" + std::to_string(getpid()) + ".txt";

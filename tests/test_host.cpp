@@ -9,6 +9,7 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -362,8 +363,15 @@ TEST_F(BlazeProgram, HelpListsEveryFlag) {
     EXPECT_EQ(r.exit, 0);
     for (const char* flag : {"--offscreen", "--frames", "--window", "--data-dir", "--resources", "--round",
                              "--seed", "--script", "--trace", "--no-browser", "--icon-server",
-                             "--store-host", "--developer-id"})
+                             "--store-host", "--developer-id", "--version", "--fullscreen"})
         EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+}
+
+TEST_F(BlazeProgram, VersionIsPrintedAloneAndNothingRuns) {
+    Result r = blaze("--version --frames 100000");
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_TRUE(std::regex_match(r.out, std::regex("blaze [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << r.out;
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(BlazeProgram, AScriptedRunIsTheSameEveryTime) {
