@@ -39,6 +39,9 @@ public:
     static eng::Vec2 jumpPoint() { return eng::Vec2(160, 55); }
     /// The centre of the game scene's pause button.
     static eng::Vec2 pausePoint() { return eng::Vec2(277, 483); }
+    /// The middle of the screen: a press where no button can take the focus (the help page,
+    /// which a tap anywhere closes) taps here.
+    static eng::Vec2 centrePoint() { return eng::Vec2(160, 284); }
 
     /// The command for one event; pure.
     static ControlCommand map(const eng::ButtonEvent& e, const ControlContext& where);

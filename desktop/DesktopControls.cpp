@@ -63,7 +63,8 @@ void DesktopControls::button(const eng::ButtonEvent& e) {
             if (eng::Director::getInstance()->isAnimating()) eng::MenuFocus::move(c.move);
             break;
         case Kind::PressFocus:
-            if (eng::Director::getInstance()->isAnimating()) eng::MenuFocus::press();
+            if (!eng::Director::getInstance()->isAnimating()) break;
+            if (!eng::MenuFocus::press() && !where().inRound) host_.tap(ControlMapping::centrePoint());
             break;
         case Kind::ToggleMute:
             settings_.muted = !settings_.muted;

@@ -189,11 +189,13 @@ class Game {
 public:
     /// Starts with a fresh data directory whose saved progress opens on the title. `env`:
     /// NAME=VALUE added to the program's environment; `cpu` >= 0 keeps it on that one core.
-    explicit Game(std::vector<std::string> flags = {}, std::vector<std::string> env = {}, int cpu = -1)
+    /// `visits` 0 is the first launch, which opens on the help page.
+    explicit Game(std::vector<std::string> flags = {}, std::vector<std::string> env = {}, int cpu = -1,
+                  int visits = 5)
         : env_(std::move(env)), cpu_(cpu) {
         char tmpl[] = "/tmp/blaze-window-XXXXXX";
         dir_ = mkdtemp(tmpl) ? tmpl : "/tmp";
-        dbtest::writeRow(dir_ + "/karakuri.db", 1, 5);
+        if (visits > 0) dbtest::writeRow(dir_ + "/karakuri.db", 1, visits);
         start(std::move(flags));
     }
     ~Game() {
@@ -304,9 +306,13 @@ SDL_Color pixel(SDL_Surface* s, int x, int y) {
 
 TEST(DesktopWindow, KeyboardTakesThePlayerFromTheTitleIntoARoundAndAJump) {
     NEED_X();
-    Game g({"--window", "360x640"});
-    ASSERT_TRUE(g.waitFor("\"layer\":\"TitleLayer\"")) << g.trace();
+    Game g({"--window", "360x640"}, {}, -1, 0);
+    ASSERT_TRUE(g.waitFor("\"layer\":\"HelpLayer\"")) << g.trace();
     ASSERT_FALSE(g.window().empty());
+    pause(0.6);
+    g.key("Return");  // the help page has no buttons: enter taps it, as a finger would
+    ASSERT_TRUE(g.waitFor("\"layer\":\"TitleLayer\"")) << g.trace();
+    pause(0.6);
     g.key("Return");  // the start button has the focus
     ASSERT_TRUE(g.waitFor("\"layer\":\"SelectLayer\"")) << g.trace();
     g.key("Return");  // round 1, the newest open round
@@ -326,6 +332,7 @@ TEST(DesktopWindow, KeyboardTakesThePlayerFromTheTitleIntoARoundAndAJump) {
     shell("xdotool windowfocus --sync $(xwininfo -root | sed -n 's/.*Window id: \\(0x[0-9a-f]*\\).*/\\1/p')");
     EXPECT_TRUE(g.waitFor(kCursor, clicks + 3)) << "focus loss pauses the round";
     EXPECT_EQ(g.count("\"layer\":\"TitleLayer\""), 1u) << "nothing left the round";
+    EXPECT_EQ(g.count("\"layer\":\"GameLayer\""), 1u) << "nothing left the round";
     EXPECT_EQ(g.stop(), 0);
     EXPECT_TRUE(g.waitFor("\"type\":\"exit\"", 1, 1)) << g.trace();
 }
