@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "engine/Http.h"
+#include "engine/PngReader.h"
 #include "engine/Trace.h"
+#include "png_build.h"
 #include "test_http_server.h"
 
 using namespace eng;
@@ -250,6 +252,46 @@ TEST_F(HttpClientTest, AResetBetweenTakingATransferAndStartingItCancelsIt) {
     }
     client()->dispatchResponses();
     for (const Result& r : results) EXPECT_FALSE(r.delivered);
+}
+
+TEST_F(HttpClientTest, APictureIsDecodedByTheWorkerBeforeItIsDelivered) {
+    pngbuild::Picture picture;
+    picture.width = 40;
+    picture.height = 30;
+    server_.serve("/p.png", pngbuild::make(picture), "image/png");
+    server_.serve("/text", "no picture");
+    struct Got {
+        bool delivered = false;
+        int width = 0, height = 0;
+    };
+    Got got[3];
+    auto ask = [&](const std::string& path, int maxSide, Got* out) {
+        HttpRequest* req = new HttpRequest();
+        req->setUrl(server_.url(path));
+        req->setPictureMaxSide(maxSide);
+        req->setResponseCallback(nullptr, [out](HttpClient*, HttpResponse* r) {
+            out->delivered = true;
+            if (Pixels* p = r->getPicture()) {
+                out->width = p->width;
+                out->height = p->height;
+            }
+        });
+        client()->send(req);
+        req->release();
+    };
+    PngReader::resetTotals();
+    ask("/p.png", 64, &got[0]);
+    // Nothing is dispatched here: the rows can only have been made on a worker.
+    while (PngReader::totals().rowsRead < 30) std::this_thread::yield();
+    ask("/text", 64, &got[1]);
+    ask("/p.png", 0, &got[2]);  // no picture asked for: the body stays as it came
+    client()->waitAll();
+    for (const Got& g : got) EXPECT_TRUE(g.delivered);
+    EXPECT_EQ(got[0].width, 40);
+    EXPECT_EQ(got[0].height, 30);
+    EXPECT_EQ(got[1].width, 0);
+    EXPECT_EQ(got[2].width, 0);
+    EXPECT_EQ(PngReader::totals().rowsRead, 30u);
 }
 
 TEST_F(HttpClientTest, WaitAllAlsoDeliversRequestsSentByCallbacks) {
