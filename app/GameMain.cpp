@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -187,30 +188,103 @@ bool validId(const std::string& s) {
     return !s.empty() && s.find_first_of(" \t\r\n/?#&") == std::string::npos;
 }
 
-/// Parses argv into `o`. Returns -1 to go on, else the exit code.
-int parseFlags(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::string value;
-        bool hasValue = false;
-        std::string::size_type eq = arg.find('=');
-        if (arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            hasValue = true;
-        }
-        auto takeValue = [&](std::string& out) {
-            if (hasValue) {
-                out = value;
-                return true;
-            }
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        auto noValue = [&]() { return !hasValue; };
+/// Checks the value of the flag `arg` and stores it in `o`. Returns -1 to go on, else the exit code.
+int takeValue(const std::string& arg, const std::string& v, Options& o) {
+    if (arg == "--frames") {
+        if (!parseLong(v, o.frames) || o.frames < 0)
+            return usageError("--frames needs a whole number of frames >= 0, got '" + v + "'");
+    } else if (arg == "--window") {
+        if (!parseSize(v, o.width, o.height))
+            return usageError("--window needs WIDTHxHEIGHT in pixels, each side 1 to " +
+                              std::to_string(kMaxFrameSide) + " (e.g. 640x1136), got '" + v + "'");
+    } else if (arg == "--data-dir") {
+        if (v.empty()) return usageError("--data-dir needs a directory");
+        o.dataDir = v;
+    } else if (arg == "--resources") {
+        if (v.empty()) return usageError("--resources needs a directory");
+        o.resources = v;
+    } else if (arg == "--round") {
+        long r;
+        if (!parseLong(v, r) || r < kFirstRound || r > kLastRound)
+            return usageError("--round needs a round from 1 to 20, got '" + v + "'");
+        o.round = int(r);
+    } else if (arg == "--seed") {
+        if (!parseLong(v, o.seed) || o.seed < 0)
+            return usageError("--seed needs a whole number >= 0, got '" + v + "'");
+        o.seedSet = true;
+    } else if (arg == "--script") {
+        if (v.empty()) return usageError("--script needs a file");
+        o.scriptFile = v;
+    } else if (arg == "--icon-server") {
+        if (!validOrigin(v))
+            return usageError("--icon-server needs an origin like https://icons.example.com, got '" + v + "'");
+        o.iconServer = v;
+        o.iconServerSet = true;
+    } else if (arg == "--store-host") {
+        if (!validHost(v)) return usageError("--store-host needs a host name, got '" + v + "'");
+        o.storeHost = v;
+        o.storeHostSet = true;
+    } else if (arg == "--developer-id") {
+        if (!validId(v)) return usageError("--developer-id needs a URL-encoded id, got '" + v + "'");
+        o.developerId = v;
+        o.developerIdSet = true;
+    }
+    return -1;
+}
 
-        if (arg == "--help" || arg == "-h") {
+/// What a switch given as plain --name holds; anything else came from --name=VALUE.
+constexpr const char* kSwitchGiven = "=";
+
+/// Parses argv into `o`. Returns -1 to go on, else the exit code. CLI11 splits the command
+/// line; the values are checked here, in the order given, with the game's own messages.
+int parseFlags(int argc, char** argv, Options& o) {
+    CLI::App app("Plays blaze in a window.", "blaze");
+    app.set_help_flag();  // --help prints the game's own text
+    app.allow_extras();   // named below as unknown flags
+    // Every occurrence is kept and checked in turn; the last one counts.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+
+    // The switches; help and version stop the parse, and ignore a value as they always have.
+    struct Switch {
+        const char* names;
+        bool* set;
+        std::vector<std::string> given;
+        const CLI::Option* option = nullptr;
+        std::size_t taken = 0;
+    } switches[] = {{"-h,--help", nullptr, {}},      {"--version", nullptr, {}},
+                    {"--offscreen", &o.offscreen, {}}, {"--fullscreen", &o.fullscreen, {}},
+                    {"--trace", &o.trace, {}},         {"--no-browser", &o.noBrowser, {}}};
+    for (Switch& sw : switches)
+        sw.option = app.add_flag(std::string(sw.names) + "{" + kSwitchGiven + "}", sw.given);
+    const char* valued[] = {"--frames", "--window", "--data-dir", "--resources", "--round",
+                            "--seed", "--script", "--icon-server", "--store-host",
+                            "--developer-id"};
+    std::vector<std::vector<std::string>> values(std::size(valued));
+    for (std::size_t i = 0; i < std::size(valued); ++i)
+        app.add_option(valued[i], values[i])->expected(1)->allow_extra_args(false);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // A value can only be missing after the last argument.
+        const std::string last = argc > 1 ? argv[argc - 1] : "";
+        const std::string::size_type eq = last.find('=');
+        const std::string flag = last.substr(0, eq);
+        for (const char* f : valued) {
+            if (flag != f) continue;
+            // --name= gives an empty value, which no flag takes.
+            if (eq != std::string::npos) return takeValue(flag, "", o);
+            return usageError(flag + " needs a value");
+        }
+        return usageError(e.what());
+    }
+    if (!app.remaining().empty()) return usageError("unknown flag '" + app.remaining().front() + "'");
+
+    // Each option's occurrences, taken one by one as the command line gives them.
+    std::vector<std::size_t> taken(std::size(valued));
+    for (const CLI::Option* opt : app.parse_order()) {
+        const std::string arg = opt->get_name();
+        if (arg == "--help") {
             std::fputs(kUsage, stdout);
             return 0;
         }
@@ -218,62 +292,17 @@ int parseFlags(int argc, char** argv, Options& o) {
             std::printf("blaze %s\n", BLAZE_VERSION);
             return 0;
         }
-        if (arg == "--offscreen" || arg == "--trace" || arg == "--no-browser" || arg == "--fullscreen") {
-            if (!noValue()) return usageError(arg + " takes no value");
-            if (arg == "--offscreen") o.offscreen = true;
-            if (arg == "--fullscreen") o.fullscreen = true;
-            if (arg == "--trace") o.trace = true;
-            if (arg == "--no-browser") o.noBrowser = true;
+        const auto sw = std::find_if(std::begin(switches), std::end(switches),
+                                     [&](const Switch& w) { return w.option == opt; });
+        if (sw != std::end(switches)) {
+            if (sw->given[sw->taken++] != kSwitchGiven) return usageError(arg + " takes no value");
+            *sw->set = true;
             continue;
         }
-        const char* valued[] = {"--frames", "--window", "--data-dir", "--resources", "--round",
-                                "--seed", "--script", "--icon-server", "--store-host",
-                                "--developer-id"};
-        if (std::find_if(std::begin(valued), std::end(valued),
-                         [&](const char* f) { return arg == f; }) == std::end(valued))
-            return usageError("unknown flag '" + std::string(argv[i]) + "'");
-        std::string v;
-        if (!takeValue(v)) return usageError(arg + " needs a value");
-
-        if (arg == "--frames") {
-            if (!parseLong(v, o.frames) || o.frames < 0)
-                return usageError("--frames needs a whole number of frames >= 0, got '" + v + "'");
-        } else if (arg == "--window") {
-            if (!parseSize(v, o.width, o.height))
-                return usageError("--window needs WIDTHxHEIGHT in pixels, each side 1 to " +
-                                  std::to_string(kMaxFrameSide) + " (e.g. 640x1136), got '" + v + "'");
-        } else if (arg == "--data-dir") {
-            if (v.empty()) return usageError("--data-dir needs a directory");
-            o.dataDir = v;
-        } else if (arg == "--resources") {
-            if (v.empty()) return usageError("--resources needs a directory");
-            o.resources = v;
-        } else if (arg == "--round") {
-            long r;
-            if (!parseLong(v, r) || r < kFirstRound || r > kLastRound)
-                return usageError("--round needs a round from 1 to 20, got '" + v + "'");
-            o.round = int(r);
-        } else if (arg == "--seed") {
-            if (!parseLong(v, o.seed) || o.seed < 0)
-                return usageError("--seed needs a whole number >= 0, got '" + v + "'");
-            o.seedSet = true;
-        } else if (arg == "--script") {
-            if (v.empty()) return usageError("--script needs a file");
-            o.scriptFile = v;
-        } else if (arg == "--icon-server") {
-            if (!validOrigin(v))
-                return usageError("--icon-server needs an origin like https://icons.example.com, got '" + v + "'");
-            o.iconServer = v;
-            o.iconServerSet = true;
-        } else if (arg == "--store-host") {
-            if (!validHost(v)) return usageError("--store-host needs a host name, got '" + v + "'");
-            o.storeHost = v;
-            o.storeHostSet = true;
-        } else if (arg == "--developer-id") {
-            if (!validId(v)) return usageError("--developer-id needs a URL-encoded id, got '" + v + "'");
-            o.developerId = v;
-            o.developerIdSet = true;
-        }
+        const auto at = std::find_if(std::begin(valued), std::end(valued),
+                                     [&](const char* f) { return arg == f; });
+        const auto index = std::size_t(at - std::begin(valued));
+        if (const int rc = takeValue(arg, values[index][taken[index]++], o); rc >= 0) return rc;
     }
     return -1;
 }

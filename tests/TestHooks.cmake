@@ -73,3 +73,7 @@ endif()
 # library, and the game's compile commands carry none of their include paths.
 add_test(NAME layers COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
          -DBINARY_DIR=${PROJECT_BINARY_DIR} -P ${PROJECT_SOURCE_DIR}/tests/CheckLayers.cmake)
+
+# The README's flag list against the program's own --help.
+add_test(NAME readme_flags COMMAND ${CMAKE_COMMAND} -DBLAZE=$<TARGET_FILE:blaze>
+         -DREADME=${PROJECT_SOURCE_DIR}/README.md -P ${PROJECT_SOURCE_DIR}/tests/CheckReadmeFlags.cmake)
