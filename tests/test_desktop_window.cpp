@@ -393,6 +393,15 @@ TEST(DesktopWindow, AResizedWindowIsLetterboxedAndClicksMapThroughTheBars) {
         << readFile(g.file("settings.ini"));
 }
 
+TEST(DesktopWindow, TheFirstWindowFillsNineTenthsOfTheDisplayHeightInTheGamesShape) {
+    NEED_X();
+    Game g;
+    ASSERT_TRUE(g.waitFor("\"layer\":\"TitleLayer\""));
+    const int h = kScreenH * 9 / 10, w = h * 320 / 568;
+    EXPECT_TRUE(g.waitForSize(w, h)) << g.size().first << "x" << g.size().second;
+    EXPECT_EQ(g.stop(), 0);
+}
+
 TEST(DesktopWindow, F11AndAltEnterToggleFullscreenAndTheChoiceIsRemembered) {
     NEED_X();
     Game g({"--window", "360x640"});
