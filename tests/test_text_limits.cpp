@@ -7,6 +7,7 @@
 
 #include "OffscreenRun.h"
 #include "engine/Label.h"
+#include "engine/Log.h"
 #include "engine/Texture.h"
 #include "engine/Utf8.h"
 
@@ -44,6 +45,21 @@ TEST(Utf8, CuttingNeverSplitsACharacter) {
     EXPECT_EQ(Utf8::shorten(text, 6), text);
     EXPECT_EQ(Utf8::shorten(text, 5), "ab\xE2\x80\xA6");
     EXPECT_EQ(Utf8::shorten(std::string(10, 'x'), 3), "\xE2\x80\xA6");
+}
+
+TEST(Log, OneLineCarriesAtMostItsCap) {
+    OffscreenRun run;
+    run.launch();
+    run.clearTrace();
+    const std::string huge(100000, 'x');
+    log(LOG_DEBUG, "test", "id:%s", huge.c_str());
+    log(LOG_DEBUG, "test", "short %d", 7);
+    const auto lines = run.traceWith("\"tag\":\"test\"");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_LT(lines[0].size(), 2200u);
+    EXPECT_NE(lines[0].find("\"text\":\"id:xxx"), std::string::npos);
+    EXPECT_NE(lines[0].find("x\xE2\x80\xA6\"}"), std::string::npos);
+    EXPECT_NE(lines[1].find("\"text\":\"short 7\""), std::string::npos);
 }
 
 class LabelLimits : public ::testing::Test {
