@@ -402,6 +402,17 @@ TEST(DesktopWindow, TheFirstWindowFillsNineTenthsOfTheDisplayHeightInTheGamesSha
     EXPECT_EQ(g.stop(), 0);
 }
 
+TEST(DesktopWindow, FullscreenFlagStartsInFullscreen) {
+    NEED_X();
+    Game g({"--window", "360x640", "--fullscreen"});
+    ASSERT_TRUE(g.waitFor("\"layer\":\"TitleLayer\""));
+    EXPECT_TRUE(g.waitForSize(kScreenW, kScreenH)) << g.size().first << "x" << g.size().second;
+    EXPECT_EQ(g.stop(), 0);
+    const std::string ini = readFile(g.file("settings.ini"));
+    EXPECT_NE(ini.find("fullscreen=1"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("window=360x640"), std::string::npos) << "the size outside fullscreen: " << ini;
+}
+
 TEST(DesktopWindow, F11AndAltEnterToggleFullscreenAndTheChoiceIsRemembered) {
     NEED_X();
     Game g({"--window", "360x640"});
