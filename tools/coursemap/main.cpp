@@ -7,6 +7,7 @@
 #include <SDL_image.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,8 +41,10 @@ struct Surface {
     Surface& operator=(const Surface&) = delete;
 };
 
-int usage(const char* msg) {
-    std::fprintf(stderr, "coursemap: %s\nusage: coursemap --round N [--replay FILE] --out FILE.png\n", msg);
+const char kUsage[] = "usage: coursemap --round N [--replay FILE] --out FILE.png\n";
+
+int usage(const std::string& msg) {
+    std::fprintf(stderr, "coursemap: %s\n%s", msg.c_str(), kUsage);
     return 2;
 }
 
@@ -53,21 +56,34 @@ void dot(SDL_Surface* s, int x, int y, int r, Uint32 colour) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int round = 0;
-    std::string replay, out;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (i + 1 >= argc) return usage(("missing value after " + a).c_str());
-        if (a == "--round")
-            round = std::atoi(argv[++i]);
-        else if (a == "--replay")
-            replay = argv[++i];
-        else if (a == "--out")
-            out = argv[++i];
-        else
-            return usage(("unknown argument " + a).c_str());
+    std::string roundText, replay, out;
+    CLI::App app("one wide picture of a round's course, with a replay's path", "coursemap");
+    app.set_help_flag();
+    auto* help = app.add_flag("-h,--help", "show the usage and exit");
+    app.add_option("--round", roundText, "the round, 1 to 20");
+    app.add_option("--replay", replay, "a replay script whose path is drawn");
+    app.add_option("--out", out, "the PNG to write");
+    app.allow_extras();
+    const std::string last = argc > 1 ? argv[argc - 1] : "";
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // A value can only be missing after the last argument.
+        return usage(last.rfind("--", 0) == 0 ? "missing value after " + last : std::string(e.what()));
     }
-    if (round < 1 || round > 20) return usage("--round needs 1 to 20");
+    if (const std::vector<std::string> extras = app.remaining(); !extras.empty()) {
+        const std::string& first = extras.front();
+        return usage((first == last ? "missing value after " : "unknown argument ") + first);
+    }
+    if (help->count() > 0) {
+        std::printf("%s", kUsage);
+        return 0;
+    }
+    // A whole number only: "7x" is no round.
+    char* end = nullptr;
+    const long given = roundText.empty() ? 0 : std::strtol(roundText.c_str(), &end, 10);
+    if (given < 1 || given > 20 || (end && *end)) return usage("--round needs 1 to 20");
+    const int round = int(given);
     if (out.empty()) return usage("--out is needed");
     std::vector<unsigned long> taps;
     if (!replay.empty() && !readTaps(replay, taps)) return usage(("cannot read " + replay).c_str());
