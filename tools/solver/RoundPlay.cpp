@@ -124,12 +124,15 @@ RoundObs RoundPlay::obs() const {
     o.y = body->GetPosition().y * Haikei::kPtm;
     const auto& solids = h->getSolidBodies();
     const auto& springs = h->getSpringBodies();
+    o.screenRight = float(kFrameW) - h->getPositionX();
     for (b2ContactEdge* ce = body->GetContactList(); ce; ce = ce->next) {
         if (!ce->contact->IsTouching()) continue;
+        const int before = o.surface;
         for (std::size_t i = 0; i < solids.size(); ++i)
             if (solids[i] == ce->other) o.surface = int(i);
         for (std::size_t i = 0; i < springs.size(); ++i)
             if (springs[i] == ce->other) o.surface = 1000 + int(i);
+        if (o.surface != before) o.surfaceLeft = ce->other->GetFixtureList()->GetAABB(0).lowerBound.x * Haikei::kPtm;
     }
     o.springThrows = springThrows_;
     for (Hurdle* c : h->getHurdles())

@@ -27,6 +27,8 @@ struct RoundObs {
     float x = 0, y = 0;       ///< the player's course position (body centre, points)
     int springThrows = 0;     ///< spring throws so far
     int hits = 0;             ///< creature hits so far
+    float screenRight = 0;    ///< the course x at the screen's right edge (points)
+    float surfaceLeft = 0;    ///< the left edge of what the player stands on (points)
 };
 
 class RoundPlay {

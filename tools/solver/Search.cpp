@@ -453,12 +453,23 @@ ClearRun playOut(RoundPlay& p, const std::vector<unsigned long>& taps) {
     ClearRun r;
     p.restart();
     std::size_t next = 0;
+    bool wasInAir = false;
+    long lastTap = -1;
+    float seenUpTo = 0;  // the screen's right edge at the last tap
     while (p.frame() < kRunLimit) {
         unsigned long f = p.frame();
         bool tap = false;
         while (next < taps.size() && taps[next] <= f) tap = tap || taps[next++] == f;
+        if (tap) {
+            lastTap = long(f);
+            seenUpTo = p.obs().screenRight;
+        }
         p.step(tap);
         RoundObs o = p.obs();
+        if (wasInAir && !o.inAir && o.state == 1 && lastTap >= 0 && o.surface >= 0 && o.surfaceLeft > seenUpTo)
+            r.blindTaps.push_back(static_cast<unsigned long>(lastTap));
+        if (!o.inAir) lastTap = -1;
+        wasInAir = o.inAir;
         r.minTime = std::min(r.minTime, o.timeLeft);
         r.hits = o.hits;
         if (o.state == 3) {

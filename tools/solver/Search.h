@@ -52,6 +52,8 @@ struct ClearRun {
     /// "doll", "spring", "fall" or "time").
     unsigned long missFrame = 0;
     std::string missedOn;
+    /// Taps of blind jumps: the piece landed on was not yet on screen when the tap was made.
+    std::vector<unsigned long> blindTaps;
 };
 
 struct Solution {

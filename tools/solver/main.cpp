@@ -89,7 +89,10 @@ std::string tightest(const Solution& s) {
     std::string out;
     for (std::size_t k = 0; k < s.taps.size(); ++k)
         if (std::min(s.earlier[k], s.later[k]) == 0) out += " " + std::to_string(s.taps[k]);
-    return out.empty() ? "" : "  zero slack at:" + out;
+    out = out.empty() ? "" : "  zero slack at:" + out;
+    std::string blind;
+    for (unsigned long t : s.run.blindTaps) blind += " " + std::to_string(t);
+    return blind.empty() ? out : out + "  blind jumps at:" + blind;
 }
 
 std::string row(int round, const Solution& s, double seconds, int cap) {
