@@ -321,8 +321,8 @@ void Haikei1::buildCourse(int number) {
             createDelay(100);
             power1(130, 130);
             createBane(200, 100);
-            createDaruma(280, 100);
-            createDaruma(280, 150);
+            createDaruma(260, 100);
+            createDaruma(260, 150);
             createJimen(640, 100);
             createDelay(80);
             power2(150, 160);
@@ -335,16 +335,16 @@ void Haikei1::buildCourse(int number) {
             createJimen(320, 100);
             createDelay(100);
             createBane(200, 100);
-            createDaruma(280, 100);
-            createDaruma(280, 150);
+            createDaruma(260, 100);
+            createDaruma(260, 150);
             power1(400, 130);
             createJimen(640, 100);
             createDelay(80);
             createDaruma(250, 140);
             power1(270, 215);
             createBane(420, 140);
-            createDaruma(500, 140);
-            createDaruma(500, 190);
+            createDaruma(480, 140);
+            createDaruma(480, 190);
             createJimen(640, 140);
             createDelay(60);
             createBane(0, 170);
@@ -429,13 +429,13 @@ void Haikei1::buildCourse(int number) {
             power1(200, 100);
             createKamome(400, 220);
             power1(600, 100);
-            createDaruma(700, 70);
+            createDaruma(880, 70);
             createJimen(960, 70);
             createDelay(50);
             createKamome(150, 250);
             createKamome(150, 270);
             power1(300, 130);
-            createDaruma(400, 100);
+            createDaruma(560, 100);
             power2(550, 130);
             createJimen(640, 100);
             createDelay(80);
@@ -468,7 +468,7 @@ void Haikei1::buildCourse(int number) {
             createKamome(300, 280);
             createKamome(300, 300);
             createKamome(300, 320);
-            createDaruma(480, 100);
+            createDaruma(570, 100);
             power1(560, 130);
             createJimen(640, 100);
             createDelay(80);
@@ -478,7 +478,7 @@ void Haikei1::buildCourse(int number) {
             createKamome(350, 290);
             createKamome(350, 310);
             createKamome(350, 330);
-            createDaruma(500, 130);
+            createDaruma(570, 130);
             power1(580, 160);
             createJimen(640, 130);
             createDelay(60);
@@ -618,7 +618,7 @@ void Haikei1::buildCourse(int number) {
             createKamome(600, 240);
             createKamome(600, 220);
             createKamome(600, 200);
-            createDaruma(800, 70);
+            createDaruma(830, 70);
             createJimen(960, 70);
             createDelay(90);
             createBane(0, 100);
@@ -706,7 +706,7 @@ void Haikei1::buildCourse(int number) {
             // columns high above and dolls between them.
             startHeight = 140;
             power1(100, 170);
-            createDaruma(150, 140);
+            createDaruma(890, 140);
             createKaeru(300, 140);
             createKaeru(355, 140);
             createKaeru(410, 140);
@@ -782,7 +782,7 @@ void Haikei1::buildCourse(int number) {
             createKaeru(500, 140);
             createKaeru(555, 140);
             power1(700, 170);
-            createDaruma(800, 140);
+            createDaruma(890, 140);
             power2(880, 170);
             createJimen(960, 140);
             createDelay(70);
@@ -795,7 +795,7 @@ void Haikei1::buildCourse(int number) {
             createKamome(400, 340);
             createKamome(400, 360);
             power1(600, 170);
-            createDaruma(750, 140);
+            createDaruma(890, 140);
             createJimen(960, 140);
             createDelay(100);
             createGoal(140);
@@ -978,7 +978,7 @@ void Haikei1::buildCourse(int number) {
             createKamome(700, 220);
             createKamome(700, 240);
             power1(850, 70);
-            createDaruma(880, 40);
+            createDaruma(800, 40);
             createJimen(960, 40);
             createDelay(90);
             power2(100, 100);
@@ -1142,7 +1142,7 @@ void Haikei1::buildCourse(int number) {
             createKamome(300, 300);
             createKamome(300, 320);
             createKamome(300, 340);
-            createDaruma(480, 140);
+            createDaruma(570, 140);
             power1(580, 170);
             createJimen(640, 140);
             createIka(50, 80);
@@ -1693,8 +1693,8 @@ void Haikei1::buildCourse(int number) {
             createIka(45, 40);
             createIka(45, 50);
             createDelay(90);
-            createBane(0, 100);
-            createJimen(200, 100);
+            createBane(0, 70);
+            createJimen(200, 70);
             createIka(45, 40);
             createIka(45, 60);
             createDelay(90);

@@ -399,9 +399,19 @@ void shiftCaps(const std::vector<unsigned long>& taps, std::size_t i, int maxShi
     later = int(std::min<long>(maxShift, nextTap - t - 1));
 }
 
-/// How many frames tap i can move alone towards `dir` with the round still cleared, with no
-/// more creature hits than `hits` (up to `cap`).
-int reachOf(RoundPlay& p, const std::vector<unsigned long>& taps, std::size_t i, int dir, int cap, int hits,
+/// What a moved tap must keep: no more creature hits, and no lower a countdown on the way.
+struct Keep {
+    int hits = 1 << 20;
+    float minTime = -1;
+};
+
+/// What centring a replay like `run` keeps: its hits, and its lowest time left but for half a
+/// second (never asking for more than 2 s), so the path keeps its fire items.
+Keep keepOf(const ClearRun& run) { return {run.hits, std::min(run.minTime - 0.5f, 2.0f)}; }
+
+/// How many frames tap i can move alone towards `dir` with the round still cleared and what
+/// `keep` asks kept (up to `cap`).
+int reachOf(RoundPlay& p, const std::vector<unsigned long>& taps, std::size_t i, int dir, int cap, Keep keep,
             long& runs) {
     int ok = 0;
     std::vector<unsigned long> moved = taps;
@@ -409,7 +419,7 @@ int reachOf(RoundPlay& p, const std::vector<unsigned long>& taps, std::size_t i,
         moved[i] = static_cast<unsigned long>(long(taps[i]) + dir * d);
         ++runs;
         ClearRun r = playOut(p, moved);
-        if (!r.cleared || r.hits > hits) break;
+        if (!r.cleared || r.hits > keep.hits || r.minTime < keep.minTime) break;
         ok = d;
     }
     return ok;
@@ -424,23 +434,23 @@ void measure(RoundPlay& p, const std::vector<unsigned long>& taps, const SearchO
         progress.tick([&]() { return "measuring tap " + std::to_string(i + 1) + " of " + std::to_string(taps.size()); });
         int capEarlier = 0, capLater = 0;
         shiftCaps(taps, i, opt.maxShift, capEarlier, capLater);
-        s.earlier[i] = reachOf(p, taps, i, -1, capEarlier, 1 << 20, s.runs);
-        s.later[i] = reachOf(p, taps, i, +1, capLater, 1 << 20, s.runs);
+        s.earlier[i] = reachOf(p, taps, i, -1, capEarlier, Keep{}, s.runs);
+        s.later[i] = reachOf(p, taps, i, +1, capLater, Keep{}, s.runs);
     }
 }
 
 /// Moves every tap, first to last, to the middle of the frames it can move to with the round
-/// still cleared (and no more creature hits): a person's tap may come early or late alike.
+/// still cleared (and what `keep` asks kept): a person's tap may come early or late alike.
 /// Whether any tap moved.
-bool centreTaps(RoundPlay& p, std::vector<unsigned long>& taps, const SearchOptions& opt, int hits, long& runs) {
+bool centreTaps(RoundPlay& p, std::vector<unsigned long>& taps, const SearchOptions& opt, Keep keep, long& runs) {
     Progress progress(opt);
     bool moved = false;
     for (std::size_t i = 0; i < taps.size(); ++i) {
         progress.tick([&]() { return "centring tap " + std::to_string(i + 1) + " of " + std::to_string(taps.size()); });
         int capEarlier = 0, capLater = 0;
         shiftCaps(taps, i, opt.maxShift, capEarlier, capLater);
-        int lo = reachOf(p, taps, i, -1, capEarlier, hits, runs);
-        int hi = reachOf(p, taps, i, +1, capLater, hits, runs);
+        int lo = reachOf(p, taps, i, -1, capEarlier, keep, runs);
+        int hi = reachOf(p, taps, i, +1, capLater, keep, runs);
         taps[i] = static_cast<unsigned long>(long(taps[i]) + (hi - lo) / 2);
         moved = moved || hi - lo >= 2 || lo - hi >= 2;
     }
@@ -505,7 +515,7 @@ Solution centre(RoundPlay& p, const std::vector<unsigned long>& taps, const Sear
     ClearRun first = playOut(p, taps);
     s.runs = 1;
     if (first.cleared)
-        for (int k = 0; k < passes && centreTaps(p, s.taps, opt, first.hits, s.runs); ++k) {
+        for (int k = 0; k < passes && centreTaps(p, s.taps, opt, keepOf(first), s.runs); ++k) {
         }
     s.run = playOut(p, s.taps);
     s.found = s.run.cleared;
@@ -526,7 +536,7 @@ Solution solve(RoundPlay& p, const SearchOptions& opt) {
         if (opt.log) std::fprintf(opt.log, "no way with margin %d; trying a looser one\n", margin);
     }
     if (!s.taps.empty()) {
-        centreTaps(p, s.taps, opt, playOut(p, s.taps).hits, s.runs);
+        centreTaps(p, s.taps, opt, keepOf(playOut(p, s.taps)), s.runs);
         s.run = playOut(p, s.taps);
         s.found = s.run.cleared;
         measure(p, s.taps, opt, s);
