@@ -55,8 +55,9 @@ if(TARGET test_desktop_window)
   # is off here: SDL loads and unloads X11, D-Bus and OpenGL modules at run time, which leave
   # allocations that leak detection cannot attribute (the modules are gone by exit). Our own
   # code's leaks are caught by the offscreen tests.
-  set_tests_properties(test_desktop_window PROPERTIES RUN_SERIAL TRUE TIMEOUT 300
-    ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;LSAN_OPTIONS=detect_leaks=0")
+  set(test_desktop_window_TEST_PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
+  set(test_desktop_window_TEST_ENVIRONMENT SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
+      ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 LSAN_OPTIONS=detect_leaks=0)
 endif()
 
 # Tests that draw into or read back SDL surfaces themselves (the engine keeps SDL to itself).
