@@ -9,6 +9,7 @@
 #include "engine/Audio.h"
 #include "engine/FileUtils.h"
 #include "engine/Trace.h"
+#include "trace_json.h"
 
 using namespace eng;
 
@@ -50,11 +51,10 @@ TEST_F(AudioTest, SilentPlayerStillPreloadsAndTracesEveryPlay) {
     se->playEffect("swing00.wav");
     se->setEffectsVolume(7.0f);  // kept within 0..1
     se->playEffect("nothing.wav");
-    EXPECT_EQ(sounds(), std::vector<std::string>({
-                            "{\"frame\":0,\"type\":\"sound\",\"file\":\"cursor27.wav\",\"volume\":1.0}",
-                            "{\"frame\":0,\"type\":\"sound\",\"file\":\"swing00.wav\",\"volume\":0.5}",
-                            "{\"frame\":0,\"type\":\"sound\",\"file\":\"nothing.wav\",\"volume\":1.0}",
-                        }));
+    EXPECT_TRUE(tracejson::eventsAre(
+        sounds(), {{{"frame", 0}, {"type", "sound"}, {"file", "cursor27.wav"}, {"volume", 1.0}},
+                   {{"frame", 0}, {"type", "sound"}, {"file", "swing00.wav"}, {"volume", 0.5}},
+                   {{"frame", 0}, {"type", "sound"}, {"file", "nothing.wav"}, {"volume", 1.0}}}));
     se->reset();
     EXPECT_FALSE(se->isPreloaded("cursor27.wav"));
     EXPECT_EQ(se->getEffectsVolume(), 1.0f);
@@ -106,8 +106,8 @@ TEST_F(AudioTest, PlayerLevelAndMuteApplyToPlayingEffectsAtOnce) {
     se->setMuted(true);
     se->setEffectsVolume(1.0f);
     se->playEffect("cursor27.wav");
-    EXPECT_EQ(sounds(), std::vector<std::string>(
-                            {"{\"frame\":0,\"type\":\"sound\",\"file\":\"cursor27.wav\",\"volume\":1.0}"}));
+    EXPECT_TRUE(tracejson::eventsAre(
+        sounds(), {{{"frame", 0}, {"type", "sound"}, {"file", "cursor27.wav"}, {"volume", 1.0}}}));
     se->reset();
     EXPECT_FALSE(se->isMuted());
     EXPECT_EQ(se->getPlayerVolume(), 1.0f);

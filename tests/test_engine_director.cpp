@@ -12,6 +12,7 @@
 #include "engine/Host.h"
 #include "engine/Node.h"
 #include "engine/Trace.h"
+#include "trace_json.h"
 
 using namespace eng;
 
@@ -206,7 +207,8 @@ TEST_F(DirectorTest, AHalfSecondFadeTakes30FramesAndStartsTheNewSceneAtItsEnd) {
     EXPECT_EQ(std::count_if(trace_.begin(), trace_.end(),
                             [](const std::string& l) { return l.find("\"scene\"") != std::string::npos; }),
               2);
-    EXPECT_EQ(trace_.back(), "{\"frame\":39,\"type\":\"scene\",\"layer\":\"Probe\"}");
+    EXPECT_TRUE(tracejson::matches(trace_.back(), {{"frame", 39}, {"type", "scene"}, {"layer", "Probe"}}))
+        << trace_.back();
 }
 
 TEST_F(DirectorTest, NoInputReachesEitherSceneDuringTheFade) {

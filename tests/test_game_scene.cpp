@@ -10,6 +10,7 @@
 #include "engine/Director.h"
 #include "game_support.h"
 #include "scene_support.h"
+#include "trace_json.h"
 
 using namespace gametest;
 
@@ -81,7 +82,8 @@ void fallCourse(Haikei& h, float& start) {
 int frameOf(const OffscreenRun& run, const std::string& needle) {
     std::vector<std::string> lines = run.traceWith(needle);
     if (lines.empty()) return -1;
-    return std::atoi(lines.front().c_str() + std::string("{\"frame\":").size());
+    const nlohmann::json event = tracejson::parse(lines.front());
+    return event.is_null() ? -1 : event["frame"].get<int>();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "engine/Http.h"
 #include "engine/Node.h"
 #include "engine/Trace.h"
+#include "trace_json.h"
 
 using namespace eng;
 using namespace std::string_literals;
@@ -193,9 +194,11 @@ TEST(HostLoop, ScriptCommandsRunInTheirFrameInOrder) {
     EXPECT_EQ(Director::getInstance()->getTotalFrames(), 8u);
     EXPECT_EQ(host.frame(), 12u);
     ASSERT_GE(trace.size(), 2u);
-    EXPECT_EQ(trace[trace.size() - 2].rfind("{\"frame\":10,\"type\":\"dump\",\"root\":{\"class\":\"Scene\"", 0), 0u)
+    const nlohmann::json dump = tracejson::parse(trace[trace.size() - 2]);
+    EXPECT_TRUE(tracejson::matches(trace[trace.size() - 2], {{"frame", 10}, {"type", "dump"}}) &&
+                dump["root"]["class"] == "Scene")
         << trace[trace.size() - 2];
-    EXPECT_EQ(trace.back(), "{\"frame\":12,\"type\":\"exit\"}");
+    EXPECT_TRUE(tracejson::matches(trace.back(), {{"frame", 12}, {"type", "exit"}})) << trace.back();
     host.shutdown();
     HttpClient::getInstance()->setTransport(nullptr);
 }
@@ -411,7 +414,7 @@ TEST_F(BlazeProgram, AScriptedRunIsTheSameEveryTime) {
         // The last line is the exit, after the last frame.
         ASSERT_GE(first.out.size(), 2u);
         std::string last = first.out.substr(first.out.rfind('\n', first.out.size() - 2) + 1);
-        EXPECT_EQ(last, "{\"frame\":" + std::to_string(c.frames) + ",\"type\":\"exit\"}\n");
+        EXPECT_TRUE(tracejson::matches(last, {{"frame", c.frames}, {"type", "exit"}})) << last;
     }
 }
 
@@ -420,7 +423,10 @@ TEST_F(BlazeProgram, QuitEndsTheRunAtItsFrame) {
     Result r = blaze("--offscreen --trace --script q.script");
     ASSERT_EQ(r.exit, 0) << r.err;
     EXPECT_EQ(r.out.find("\"dump\""), std::string::npos);
-    EXPECT_NE(r.out.find("{\"frame\":12,\"type\":\"exit\"}"), std::string::npos) << r.out;
+    std::istringstream lines(r.out);
+    std::vector<std::string> trace;
+    for (std::string l; std::getline(lines, l);) trace.push_back(l);
+    EXPECT_TRUE(tracejson::anyMatches(trace, {{"frame", 12}, {"type", "exit"}})) << r.out;
 }
 
 TEST_F(BlazeProgram, TheScreenshotCommandWritesAPngOfTheFrameSize) {
@@ -466,7 +472,8 @@ TEST_F(BlazeProgram, ARoundStartsInTheGameSceneAtFrameZero) {
     for (std::string l; std::getline(lines, l);)
         if (l.find("\"type\":\"scene\"") != std::string::npos) scenes.push_back(l);
     ASSERT_EQ(scenes.size(), 1u) << r.out;
-    EXPECT_EQ(scenes[0], "{\"frame\":0,\"type\":\"scene\",\"layer\":\"GameLayer\"}");
+    EXPECT_TRUE(tracejson::matches(scenes[0], {{"frame", 0}, {"type", "scene"}, {"layer", "GameLayer"}}))
+        << scenes[0];
 }
 
 TEST_F(BlazeProgram, SettingsComeFromFlagsBeforeTheEnvironment) {

@@ -14,6 +14,7 @@
 #include "engine/Trace.h"
 #include "png_build.h"
 #include "test_http_server.h"
+#include "trace_json.h"
 
 using namespace eng;
 
@@ -356,7 +357,8 @@ TEST_F(HttpClientTest, EachRequestIsTracedWhenSent) {
     Result r;
     get(server_.url("/ok"), &r);
     ASSERT_EQ(trace_.size(), 1u);
-    EXPECT_EQ(trace_[0], "{\"frame\":7,\"type\":\"http\",\"url\":\"" + server_.url("/ok") + "\"}");
+    EXPECT_TRUE(tracejson::matches(trace_[0], {{"frame", 7}, {"type", "http"}, {"url", server_.url("/ok")}}))
+        << trace_[0];
     client()->waitAll();
     Trace::get().setFrame(0);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "png_build.h"
 #include "scene_support.h"
 #include "test_http_server.h"
+#include "trace_json.h"
 
 using namespace eng;
 
@@ -233,14 +235,15 @@ TEST_F(TitlePanel, AScriptedRunWithWaitHttpGivesTheSameTraceEveryTime) {
     const auto first = runBlaze(data_.file("first.txt"));
     const auto second = runBlaze(data_.file("second.txt"));
     EXPECT_EQ(first, second);
-    auto has = [&](const std::string& needle) {
-        for (const std::string& l : first)
-            if (l.find(needle) != std::string::npos) return true;
-        return false;
-    };
-    EXPECT_TRUE(has("{\"frame\":0,\"type\":\"http\",\"url\":\"" + server_.url(kListPath) + "\"}"));
-    EXPECT_TRUE(has("{\"frame\":0,\"type\":\"log\",\"priority\":3,\"tag\":\"IconAd\",\"text\":\"IconAd: 通信終了\"}"));
-    EXPECT_TRUE(has("{\"frame\":2,\"type\":\"bridge\",\"method\":\"showBrowser\",\"args\":[\"https://example.com/app/"));
+    EXPECT_TRUE(tracejson::anyMatches(first, {{"frame", 0}, {"type", "http"}, {"url", server_.url(kListPath)}}));
+    EXPECT_TRUE(tracejson::anyMatches(
+        first, {{"frame", 0}, {"type", "log"}, {"priority", 3}, {"tag", "IconAd"}, {"text", "IconAd: 通信終了"}}));
+    EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const std::string& l) {
+        const nlohmann::json e = tracejson::parse(l);
+        return tracejson::matches(l, {{"frame", 2}, {"type", "bridge"}, {"method", "showBrowser"}}) &&
+               e["args"].is_array() && !e["args"].empty() && e["args"][0].is_string() &&
+               e["args"][0].get<std::string>().rfind("https://example.com/app/", 0) == 0;
+    }));
     EXPECT_EQ(server_.hits(kListPath), 2);
 }
 

@@ -8,7 +8,7 @@ PACKAGES=(
   fonts-ipafont-gothic fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev default-jdk-headless
   libcpp-httplib-dev clang libclang-rt-14-dev xdg-utils
-  libssl-dev ca-certificates libxml2-utils libcli11-dev
+  libssl-dev ca-certificates libxml2-utils libcli11-dev nlohmann-json3-dev
   desktop-file-utils appstream dpkg-dev file
   xvfb xauth xdotool x11-utils evilwm
 )
