@@ -87,8 +87,6 @@ Manager* hud() { return Manager::getInstance(); }
 
 Haikei::Haikei() = default;
 
-Haikei* Haikei::create() { return finish(new Haikei()); }
-
 Haikei::~Haikei() {
     // The world first: destroying it frees every body (and calls no listener).
     delete world;
@@ -106,7 +104,6 @@ void Haikei::onLoad() {
     createMap();
     createPlayer();
     playerBody->SetLinearVelocity(b2Vec2(kRunSpeed, 0));
-    startTime = std::time(nullptr);
     startFrame_ = Director::getInstance()->getTotalFrames();
     scheduleUpdate();
 }

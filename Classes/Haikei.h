@@ -3,7 +3,6 @@
 // every frame steps the physics, scrolls, runs the creatures and fire items and decides the end
 // of the round.
 #pragma once
-#include <ctime>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -21,8 +20,6 @@ public:
     /// Course state: playing, round lost, goal reached.
     enum State { kPlaying = 1, kMissed = 2, kGoal = 3 };
 
-    /// A course world that builds nothing but the player (tools and tests build on it).
-    static Haikei* create();
     /// Finishes a freshly allocated course world: initialises it, hands it to the reference
     /// counting and sets the course up. Frees it and returns null if initialisation fails.
     template <class T>
@@ -133,7 +130,6 @@ protected:
     int cursorX = 0;
     int jumpCount = 0;
     bool inAir = false;
-    time_t startTime = 0;
     eng::RefVector<Hurdle> hurdles;
     eng::RefVector<eng::Sprite> powers;
     std::vector<b2Body*> springBodies;

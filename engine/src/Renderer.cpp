@@ -1,4 +1,5 @@
-// Renderer: textured quads and filled rectangles through SDL_RenderGeometry, into a window or
+// Renderer: textured quads (rotated and mirrored rectangles through SDL_RenderCopyExF, skewed
+// ones as two triangles through SDL_RenderGeometry) and filled rectangles, into a window or
 // into memory (the software renderer on a surface).
 #include "engine/Renderer.h"
 

@@ -61,7 +61,6 @@ public:
 
     /// Prepares the platform (window or memory, audio where it can be heard, clock).
     bool init(const HostConfig& cfg);
-    const HostConfig& config() const { return cfg_; }
     /// The usable area of the main display in pixels; false where there is none (offscreen).
     bool displayBounds(int& w, int& h);
     /// Changes the frame size; only before the view opens.
