@@ -1,8 +1,8 @@
 // The whole game in one process, as a player goes through it: the first launch with its help
-// scene, every menu scene and button, the review dialog, all twenty rounds played by their
-// replays up to the clear scene, a lost round with the result scene, the pause dialog, and the
-// promotion panel with a server on loopback and without one. Built with the sanitizers, the
-// process ends with a leak check over all of it.
+// scene, every menu scene and button, the review dialog, the last round's replay through the
+// clear scene, a lost round with the result scene, the pause dialog, and the promotion panel
+// with a server on loopback and without one. Built with the sanitizers, each run ends with a
+// leak check.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -126,39 +126,28 @@ TEST_F(Playthrough, TheReviewDialogOnTheFourthLaunch) {
     EXPECT_EQ(dbtest::readRow(db()), (Row{1, 1, 28}));
 }
 
-TEST_F(Playthrough, EveryReplayClearsItsRoundUpToTheClearScene) {
-    ASSERT_TRUE(dbtest::writeRow(db(), 1, 5));
-    int played = 0;
-    for (int round = 1; round <= kRounds; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        const std::string text = readFile(replayPath(round));
-        if (text.empty()) continue;  // not written yet
-        std::vector<eng::ScriptCommand> script;
-        std::string error;
-        ASSERT_TRUE(eng::parseScript(text, replayPath(round), script, error)) << error;
+// Every replay clearing its round (and the progress it saves) is the replay test's; here the
+// last one leads on through the clear scene's buttons.
+TEST_F(Playthrough, TheLastReplayEndsInTheClearSceneWithItsButtons) {
+    const std::string text = readFile(replayPath(kRounds));
+    ASSERT_FALSE(text.empty()) << "no replay " << replayPath(kRounds);
+    std::vector<eng::ScriptCommand> script;
+    std::string error;
+    ASSERT_TRUE(eng::parseScript(text, replayPath(kRounds), script, error)) << error;
 
-        // Progress as a player who cleared every round before this one.
-        ASSERT_TRUE(dbtest::writeRow(db(), round, 5));
-        launch(false, false);
-        run->startRound(round);
-        run->clearTrace();
-        eng::Host::get().run(kReplayFrameCap, script);
-        const std::string next = round < kRounds ? "SelectLayer" : "ClearLayer";
-        EXPECT_TRUE(run->traced(sceneLine(next))) << "the replay did not clear its round";
-        EXPECT_EQ(dbtest::readRow(db()), (Row{1, round + 1, 6}));
-        ++played;
-
-        if (round == kRounds && run->traced(sceneLine("ClearLayer"))) {
-            run->step(2 * kFadeFrames);  // the Back key and buttons wake up after a second
-            ASSERT_TRUE(tapButton(*run, "clear_btn_twitter.png"));
-            run->step(2);
-            EXPECT_TRUE(run->traced("\"method\":\"btnTweete\""));
-            ASSERT_TRUE(run->screenshot(data.file("clear.png")));
-            press("clear_btn_title.png", "TitleLayer");
-        }
-    }
-    std::printf("%d of %d replays played\n", played, kRounds);
-    if (played == 0) GTEST_SKIP() << "no replays in " << BLAZE_SOURCE_DIR << "/replays";
+    // Progress as a player who cleared every round before the last.
+    ASSERT_TRUE(dbtest::writeRow(db(), kRounds, 5));
+    launch(false, false);
+    run->startRound(kRounds);
+    run->clearTrace();
+    eng::Host::get().run(kReplayFrameCap, script);
+    ASSERT_TRUE(run->traced(sceneLine("ClearLayer"))) << "the replay did not clear its round";
+    run->step(2 * kFadeFrames);  // the Back key and buttons wake up after a second
+    ASSERT_TRUE(tapButton(*run, "clear_btn_twitter.png"));
+    run->step(2);
+    EXPECT_TRUE(run->traced("\"method\":\"btnTweete\""));
+    ASSERT_TRUE(run->screenshot(data.file("clear.png")));
+    press("clear_btn_title.png", "TitleLayer");
 }
 
 TEST_F(Playthrough, ALostRoundThePauseDialogAndTheResultScene) {

@@ -1,6 +1,6 @@
 // Every round's replay (replays/roundNN.script), played through the host's script runner on
-// the real game offscreen, reaches the goal and then leads on to the next scene: the round
-// select scene, or the clear scene after round 20.
+// the real game offscreen, reaches the goal and then leads on to the next scene (the round
+// select scene, or the clear scene after round 20), and the saved progress opens the next round.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Meter.h"
+#include "db_support.h"
 #include "OffscreenRun.h"
 #include "RoundPlay.h"
 #include "Rounds.h"
@@ -111,13 +112,22 @@ TEST_P(Replay, ClearsTheRoundAndMovesOn) {
     ASSERT_FALSE(script.empty());
     EXPECT_EQ(script.back().command, "quit") << "a replay ends by itself";
 
-    OffscreenRun run;
-    run.launch();
-    run.startRound(round);
-    // No frame limit: the script's own quit ends the run, as with `blaze --script`.
-    eng::Host::get().run(-1, script);
+    // Progress as a player who cleared every round before this one (visited five times).
+    dbtest::TempDir data;
+    const std::string db = data.file("karakuri.db");
+    ASSERT_TRUE(dbtest::writeRow(db, round, 5));
+    std::vector<std::string> trace;
+    {
+        OffscreenRun::Options o;
+        o.dataDir = data.path();
+        OffscreenRun run(o);
+        run.launch();
+        run.startRound(round);
+        // No frame limit: the script's own quit ends the run, as with `blaze --script`.
+        eng::Host::get().run(-1, script);
+        trace = run.trace();
+    }
 
-    const auto& trace = run.trace();
     long goal = find(trace, "\"power32.wav\"");
     ASSERT_GE(goal, 0) << "round " << round << " not cleared";
     EXPECT_LT(find(trace, "\"fm007.wav\""), 0) << "the player missed on the way";
@@ -125,6 +135,9 @@ TEST_P(Replay, ClearsTheRoundAndMovesOn) {
     long scene = find(trace, next, goal);
     EXPECT_GE(scene, 0) << "no " << next << " after the goal";
     EXPECT_LT(find(trace, "\"layer\":\"ResultLayer\""), 0);
+    // The clear opens the next round (after the last, the count stands past it) and the
+    // launch was counted.
+    EXPECT_EQ(dbtest::readRow(db), (dbtest::Row{1, round + 1, 6}));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllRounds, Replay, ::testing::Range(1, kRounds + 1),
