@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "RoundPlay.h"
@@ -165,29 +166,84 @@ public:
 
         Cand probe = eval(node, -1, -1);
         std::vector<Cand> cands;
+        long start = F, end = F - 1;
         if (jumpsLeft > 0) {
-            long end = ground ? (probe.walkOff >= 0 ? probe.walkOff + kFallTaps : long(probe.eventFrame) - 1)
-                              : std::min(long(probe.eventFrame) - 1, F + 2 * opt_.window);
-            long start = ground ? std::max(F, end - opt_.window) : F;
+            end = ground ? (probe.walkOff >= 0 ? probe.walkOff + kFallTaps : long(probe.eventFrame) - 1)
+                         : std::min(long(probe.eventFrame) - 1, F + 2 * opt_.window);
+            start = ground ? std::max(F, end - opt_.window) : F;
             std::vector<long> firsts;
             if (probe.firstHit >= 0 && probe.firstHit < start)
                 for (long t = std::max(F, probe.firstHit - kHopWindow); t <= probe.firstHit; t += opt_.step)
                     firsts.push_back(t);
             for (long t = start; t <= end; t += opt_.step) firsts.push_back(t);
             for (long t : firsts) cands.push_back(eval(node, t, -1));
-            // A second jump only while the first was made from the surface (not after falling
-            // off it): that is when two jumps are left.
-            if (jumpsLeft >= 2)
-                for (long t = end; t >= start; t -= opt_.doubleStep) {
-                    if (probe.walkOff >= 0 && t > probe.walkOff) continue;
-                    for (long dt = opt_.secondStep; dt <= opt_.maxSecondTap; dt += opt_.secondStep)
-                        cands.push_back(eval(node, t, t + dt));
-                }
         }
         if (probe.kind == kLand || probe.kind == kSpring || probe.kind == kGoal) cands.push_back(probe);
+        // Double jumps cost most of the tries: they are looked at only when no single jump
+        // leads on with room to spare, or when every single jump ended in a dead end. A second
+        // jump only while the first was made from the surface (not after falling off it): that
+        // is when two jumps are left.
+        auto addDoubles = [&]() {
+            for (long t = end; t >= start; t -= opt_.doubleStep) {
+                if (probe.walkOff >= 0 && t > probe.walkOff) continue;
+                for (long dt = opt_.secondStep; dt <= opt_.maxSecondTap; dt += opt_.secondStep)
+                    cands.push_back(eval(node, t, t + dt));
+            }
+        };
+        bool doubles = jumpsLeft < 2;  // true once there are none left to add
+        std::set<std::pair<long, long>> tried;
+        for (;;) {
+            std::vector<Choice> best = rank(node, cands);
+            if (!doubles && !hasRoomyChoice(best)) {
+                addDoubles();
+                doubles = true;
+                best = rank(node, cands);
+            }
+            if (opt_.log) {
+                std::fprintf(opt_.log, "%*s[%d] frame %ld x %.0f %s: %zu tried, %zu ways", depth % 40, "", depth, F,
+                             o.x, ground ? "ground" : "air", cands.size(), best.size());
+                for (std::size_t k = 0; k < best.size() && k < 3; ++k) {
+                    const Cand& c = best[k].c;
+                    std::fprintf(opt_.log, " | %ld,%ld k%d s%d m%d/%d h%d fuel %.1f min %.1f", c.t1, c.t2, c.kind,
+                                 c.surface, best[k].margin, best[k].exact, c.hits, c.fuel(), c.minTime);
+                }
+                std::fprintf(opt_.log, "\n");
+            }
+            int tries = 0;
+            for (const Choice& ch : best) {
+                if (tries >= kTriesPerNode) break;
+                // Only choices whose taps were measured to move far enough, when that is asked.
+                if (minMargin_ > 0 && ch.exact < minMargin_) continue;
+                const Cand& chosen = ch.c;
+                if (found && chosen.hits >= bestHits) continue;
+                if (!tried.insert({chosen.t1, chosen.t2}).second) continue;
+                ++tries;
+                Node next = node;
+                if (chosen.t1 >= 0) next.taps.push_back(static_cast<unsigned long>(chosen.t1));
+                if (chosen.t2 >= 0) next.taps.push_back(static_cast<unsigned long>(chosen.t2));
+                next.frame = chosen.eventFrame;
+                next.minTime = chosen.minTime;
+                if (expand(next, depth + 1)) return true;
+                if (nodes > budget()) return false;
+            }
+            if (doubles) break;
+            addDoubles();
+            doubles = true;
+        }
+        return false;
+    }
 
-        // Group the choices by where they lead; in each group take the member farthest from
-        // the group's edges on the coarse grid.
+private:
+    struct Choice {
+        Cand c;
+        int group = -1;
+        int margin = -1;  ///< on the coarse grid (frames)
+        int exact = -1;   ///< measured frame by frame, after centring (-1: not measured)
+    };
+
+    /// The choices of a node: the candidates grouped by where they lead, the member farthest
+    /// from its group's edges on the coarse grid kept, best first; the first few centred.
+    std::vector<Choice> rank(const Node& node, const std::vector<Cand>& cands) {
         std::map<std::pair<long, long>, int> grid;  // (first tap, gap to the second or -1)
         std::vector<int> idOf(cands.size(), -1);
         for (std::size_t i = 0; i < cands.size(); ++i) {
@@ -212,42 +268,14 @@ public:
         for (std::size_t k = 0; k < refined; ++k) centre(node, best[k]);
         std::sort(best.begin(), best.begin() + long(refined),
                   [&](const Choice& a, const Choice& b) { return better(a, b, true); });
-        if (opt_.log) {
-            std::fprintf(opt_.log, "%*s[%d] frame %ld x %.0f %s: %zu tried, %zu ways", depth % 40, "", depth, F, o.x,
-                         ground ? "ground" : "air", cands.size(), best.size());
-            for (std::size_t k = 0; k < best.size() && k < 3; ++k) {
-                const Cand& c = best[k].c;
-                std::fprintf(opt_.log, " | %ld,%ld k%d s%d m%d/%d h%d fuel %.1f min %.1f", c.t1, c.t2, c.kind,
-                             c.surface, best[k].margin, best[k].exact, c.hits, c.fuel(), c.minTime);
-            }
-            std::fprintf(opt_.log, "\n");
-        }
-        int tries = 0;
-        for (const Choice& ch : best) {
-            if (tries >= kTriesPerNode) break;
-            // Only choices whose taps were measured to move far enough, when that is asked.
-            if (minMargin_ > 0 && ch.exact < minMargin_) continue;
-            const Cand& chosen = ch.c;
-            if (found && chosen.hits >= bestHits) continue;
-            ++tries;
-            Node next = node;
-            if (chosen.t1 >= 0) next.taps.push_back(static_cast<unsigned long>(chosen.t1));
-            if (chosen.t2 >= 0) next.taps.push_back(static_cast<unsigned long>(chosen.t2));
-            next.frame = chosen.eventFrame;
-            next.minTime = chosen.minTime;
-            if (expand(next, depth + 1)) return true;
-            if (nodes > budget()) return false;
-        }
-        return false;
+        return best;
     }
 
-private:
-    struct Choice {
-        Cand c;
-        int group = -1;
-        int margin = -1;  ///< on the coarse grid (frames)
-        int exact = -1;   ///< measured frame by frame, after centring (-1: not measured)
-    };
+    /// Whether the best choice leads on safely with taps that can move two grid steps.
+    bool hasRoomyChoice(const std::vector<Choice>& best) const {
+        return !best.empty() && best[0].c.minTime >= kMinSafeTime && best[0].margin >= 2 * opt_.step &&
+               (!found || best[0].c.hits < bestHits);
+    }
 
     Cand eval(const Node& n, long t1, long t2) {
         p_.replay(n.taps, n.frame);
