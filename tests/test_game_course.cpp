@@ -1,16 +1,13 @@
-// The course as built: blocks and their tiles, the goal, the pieces' places, the round
-// layouts, the player's start, scrolling and the background's leapfrog.
+// The course as built: blocks and their tiles, the goal, the pieces' places, the player's
+// start, scrolling and the background's leapfrog (every round's layout is test_rounds').
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <vector>
 
 #include "BackImage.h"
 #include "Bane.h"
-#include "Hurdle.h"
-#include "Power.h"
 #include "engine/Texture.h"
 #include "game_support.h"
 #include "scene_support.h"
@@ -257,56 +254,6 @@ TEST(Player, StartsStandingOnTheFirstGroundAndRunning) {
     EXPECT_FLOAT_EQ(h->getPlayerObj()->getPositionX(), float(double(p.x) * 32 + 1));
     EXPECT_FLOAT_EQ(h->getPlayerObj()->getPositionY(), float(double(p.y) * 32 + 13.5));
 }
-
-// Round layouts, counted from what was built. The figures are those of the round table.
-struct RoundCase {
-    int round;
-    float start;
-    int blocks, springs, dolls, frogs, gulls, squids, chames, small, large;
-    int goalGround, goalLine, lastGap, goalHeight;
-};
-
-class Rounds : public ::testing::TestWithParam<RoundCase> {};
-
-TEST_P(Rounds, BuildTheirCourse) {
-    const RoundCase c = GetParam();
-    Launched l;
-    l.run.startRound(c.round);
-    Haikei* h = course();
-    ASSERT_NE(h, nullptr);
-    EXPECT_EQ(h->getStartHeight(), c.start);
-    std::vector<Box> ground = groundOf(h);
-    ASSERT_GE(ground.size(), 2u);
-    EXPECT_EQ(int(ground.size()) - 1, c.blocks);
-    EXPECT_NEAR(ground.front().top, c.start, 1e-3);  // the player starts on the first ground
-    EXPECT_NEAR(ground.front().left, 0, 1e-3);
-    EXPECT_NEAR(ground.back().left, float(c.goalGround), 1e-3);
-    EXPECT_NEAR(ground.back().right, float(c.goalGround + 320), 1e-3);
-    EXPECT_NEAR(ground.back().top, float(c.goalHeight), 1e-3);
-    EXPECT_NEAR(ground.back().left - ground[ground.size() - 2].right, float(c.lastGap), 1e-3);
-    // Ground blocks and gaps alternate: every block ends before the next begins.
-    for (std::size_t i = 1; i < ground.size(); ++i) EXPECT_LT(ground[i - 1].right, ground[i].left);
-    EXPECT_EQ(h->getGoalX(), c.goalLine);
-    std::map<int, int> kinds;
-    for (Hurdle* x : h->getHurdles()) ++kinds[x->getKind()];
-    EXPECT_EQ(kinds[Hurdle::kKaeru], c.frogs);
-    EXPECT_EQ(kinds[Hurdle::kKamome], c.gulls);
-    EXPECT_EQ(kinds[Hurdle::kIka], c.squids);
-    EXPECT_EQ(kinds[Hurdle::kChame], c.chames);
-    std::map<int, int> fire;
-    for (eng::Sprite* s : h->getPowers()) ++fire[static_cast<Power*>(s)->getType()];
-    EXPECT_EQ(fire[1], c.small);
-    EXPECT_EQ(fire[2], c.large);
-    EXPECT_EQ(int(h->getSpringBodies().size()), c.springs);
-    EXPECT_EQ(int(h->getSolidBodies().size() - ground.size()), c.dolls);
-    EXPECT_TRUE(l.run.traced("round : " + std::to_string(c.round)));
-    EXPECT_TRUE(l.run.traced("Haikei1 コンストラクタ " + std::to_string(c.round)));
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, Rounds,
-                         ::testing::Values(RoundCase{1, 30, 8, 0, 0, 0, 0, 0, 0, 5, 1, 3670, 3790, 55, 30},
-                                           RoundCase{2, 150, 16, 0, 0, 0, 0, 0, 0, 7, 1, 3905, 4025, 45, 150},
-                                           RoundCase{20, 40, 45, 5, 12, 13, 28, 50, 22, 24, 3, 9925, 10045, 100, 30}));
 
 TEST(Scrolling, KeepsThePlayer60PointsFromTheLeftUntilTheGoalIs160FromIt) {
     Launched l([](Haikei& h, float& start) {

@@ -88,6 +88,7 @@ Creature creatureOf(Hurdle* h) {
 /// One round's course as built, read back from the course world.
 struct Course {
     int round = 0;
+    bool announced = false;  // the game scene and the course logged the round's number
     float startHeight = 0, playerY = 0;
     int goalX = 0;
     std::vector<Box> grounds;  // by x; the goal's block last
@@ -114,6 +115,8 @@ protected:
             ASSERT_NE(h, nullptr) << "round " << f.round;
             Course c;
             c.round = f.round;
+            c.announced = run.traced("round : " + std::to_string(f.round)) &&
+                          run.traced("Haikei1 コンストラクタ " + std::to_string(f.round));
             c.startHeight = h->getStartHeight();
             c.playerY = h->getPlayerBody()->GetPosition().y * Haikei::kPtm;
             c.goalX = h->getGoalX();
@@ -171,6 +174,7 @@ TEST_F(Rounds, EveryRoundMatchesItsFigures) {
         EXPECT_EQ(goal.right - goal.left, 320.0f);
         EXPECT_EQ(c.gaps().back(), float(f.lastGap));
         EXPECT_EQ(goal.top, float(f.goalHeight));
+        EXPECT_TRUE(c.announced);
     }
 }
 
