@@ -243,8 +243,12 @@ protected:
     }
     /// Runs blaze with `args` (shell words) in the temp directory, with `env` (NAME=VALUE
     /// words) added to its environment and the deployment variables otherwise cleared.
-    Result blaze(const std::string& args, const std::string& env = "") {
+    Result blaze(const std::string& args, std::string env = "") {
         const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+        // A run that names no writable directory keeps its default one inside the test's
+        // directory, never in the home of whoever runs the tests.
+        if (env.find("HOME") == std::string::npos)
+            env += " XDG_DATA_HOME='" + (dir_ / "xdg").string() + "'";
         std::string cmd = "cd '" + dir_.string() +
                           "' && env -u BLAZE_ICON_SERVER -u BLAZE_STORE_HOST -u BLAZE_DEVELOPER_ID " + env +
                           " '" + std::string(BLAZE_BINARY_DIR) +

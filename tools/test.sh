@@ -25,7 +25,10 @@ if [ -x fuzz/run.sh ]; then
   FUZZ_SECONDS="${FUZZ_SECONDS:-20}" bash fuzz/run.sh
 fi
 
-# One closing line for both suites: "N passed, N failed".
+# One closing line for both suites: "N passed, N failed", and the cases that skipped themselves
+# (one needs a folder its owner cannot write to, which root always can) kept out of the passed.
 total() { sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$1"; }
-n=$(( $(total build/ctest.log) + $(total build-asan/ctest.log) ))
-echo "tests: $n passed, 0 failed"
+skipped() { grep -c '(Skipped)$' "$1" || true; }
+s=$(( $(skipped build/ctest.log) + $(skipped build-asan/ctest.log) ))
+n=$(( $(total build/ctest.log) + $(total build-asan/ctest.log) - s ))
+if [ "$s" -gt 0 ]; then echo "tests: $n passed, 0 failed ($s skipped)"; else echo "tests: $n passed, 0 failed"; fi
