@@ -235,6 +235,17 @@ int takeValue(const std::string& arg, const std::string& v, Options& o) {
 /// What a switch given as plain --name holds; anything else came from --name=VALUE.
 constexpr const char* kSwitchGiven = "=";
 
+/// CLI11 reads --name= as a bare --name, and --name== as a bare switch, so every value given
+/// with '=' gets this mark at its end before the parse (a switch's value then never equals
+/// kSwitchGiven, an empty value is not lost) and loses it in every string the parse hands back.
+/// A control character nobody types into a flag.
+constexpr char kValueMark = '\x1f';
+
+std::string unmarked(std::string s) {
+    if (!s.empty() && s.back() == kValueMark) s.pop_back();
+    return s;
+}
+
 /// Parses argv into `o`. Returns -1 to go on, else the exit code. CLI11 splits the command
 /// line; the values are checked here, in the order given, with the game's own messages.
 int parseFlags(int argc, char** argv, Options& o) {
@@ -263,22 +274,28 @@ int parseFlags(int argc, char** argv, Options& o) {
     for (std::size_t i = 0; i < std::size(valued); ++i)
         app.add_option(valued[i], values[i])->expected(1)->allow_extra_args(false);
 
+    // Each --name=VALUE of a known flag (before a "--") gets the mark.
+    std::vector<std::string> args(argv, argv + argc);
+    for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
+        const std::string name = args[i].substr(0, args[i].find('='));
+        if (name.size() < args[i].size() && name.compare(0, 2, "--") == 0 &&
+            app.get_option_no_throw(name) != nullptr)
+            args[i] += kValueMark;
+    }
+    std::vector<char*> marked;
+    for (std::string& a : args) marked.push_back(a.data());
+
     try {
-        app.parse(argc, argv);
+        app.parse(argc, marked.data());
     } catch (const CLI::ParseError& e) {
         // A value can only be missing after the last argument.
         const std::string last = argc > 1 ? argv[argc - 1] : "";
-        const std::string::size_type eq = last.find('=');
-        const std::string flag = last.substr(0, eq);
-        for (const char* f : valued) {
-            if (flag != f) continue;
-            // --name= gives an empty value, which no flag takes.
-            if (eq != std::string::npos) return takeValue(flag, "", o);
-            return usageError(flag + " needs a value");
-        }
+        for (const char* f : valued)
+            if (last == f) return usageError(last + " needs a value");
         return usageError(e.what());
     }
-    if (!app.remaining().empty()) return usageError("unknown flag '" + app.remaining().front() + "'");
+    if (!app.remaining().empty())
+        return usageError("unknown flag '" + unmarked(app.remaining().front()) + "'");
 
     // Each option's occurrences, taken one by one as the command line gives them.
     std::vector<std::size_t> taken(std::size(valued));
@@ -302,7 +319,7 @@ int parseFlags(int argc, char** argv, Options& o) {
         const auto at = std::find_if(std::begin(valued), std::end(valued),
                                      [&](const char* f) { return arg == f; });
         const auto index = std::size_t(at - std::begin(valued));
-        if (const int rc = takeValue(arg, values[index][taken[index]++], o); rc >= 0) return rc;
+        if (const int rc = takeValue(arg, unmarked(values[index][taken[index]++]), o); rc >= 0) return rc;
     }
     return -1;
 }
