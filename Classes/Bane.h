@@ -15,8 +15,6 @@ public:
     /// Plays the spring animation from its first picture; it stays on the last one.
     void start();
 
-    eng::Action* getSpringAction() const { return springAction; }
-
     static constexpr float kFrameSeconds = 0.01f;
 
 protected:

@@ -29,8 +29,6 @@ public:
     void hitHurdleE(float dt);
 
     eng::Sprite* getFireSprite() const { return fireSprite; }
-    /// The looping run animation (started by run, stopped by the other poses).
-    eng::Action* getRunAction() const { return runAction_; }
     /// True while the run animation plays.
     bool isRunAnimating() const { return running_; }
 

@@ -265,7 +265,6 @@ LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charM
     l->init();
     l->atlas_ = atlas;
     atlas->retain();
-    l->file_ = charMapFile;
     l->itemW_ = itemWidth;
     l->itemH_ = itemHeight;
     l->start_ = startChar;

@@ -225,17 +225,4 @@ void Menu::alignItemsHorizontallyWithPadding(float padding) {
     }
 }
 
-void Menu::alignItemsVerticallyWithPadding(float padding) {
-    const auto& kids = getChildren();
-    if (kids.empty()) return;
-    float height = padding * float(kids.size() - 1);
-    for (const Node* c : kids) height += c->getContentSize().height * c->getScaleY();
-    float y = height / 2;
-    for (Node* c : kids) {
-        float h = c->getContentSize().height * c->getScaleY();
-        c->setPosition(Vec2(0, y - h / 2));
-        y -= h + padding;
-    }
-}
-
 }  // namespace eng

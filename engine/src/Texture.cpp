@@ -59,11 +59,6 @@ bool Image::initWithPixels(Pixels&& pixels) {
     return true;
 }
 
-bool Image::initWithImageFile(const std::string& path) {
-    std::vector<unsigned char> bytes = FileUtils::getInstance()->getDataFromFile(path);
-    return initWithImageData(bytes.data(), bytes.size());
-}
-
 bool Image::initWithRGBA(int w, int h, const uint8_t* pixels) {
     if (w <= 0 || h <= 0) {
         width_ = height_ = 0;

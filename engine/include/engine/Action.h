@@ -29,7 +29,6 @@ public:
     virtual void stop();
     /// A fresh, unstarted copy (actions inside sequences and repeats are cloned on use).
     virtual Action* clone() const = 0;
-    Node* getTarget() const { return target_; }
     /// Duration in seconds (0 for instant actions, -1 for endless ones).
     virtual double getDuration() const = 0;
 

@@ -1,6 +1,5 @@
 // The application object the game derives from; the engine calls its lifecycle handlers.
 #pragma once
-#include <string>
 
 namespace eng {
 
@@ -14,8 +13,6 @@ public:
     virtual void applicationDidEnterBackground() = 0;
     /// The app came back to the foreground.
     virtual void applicationWillEnterForeground() = 0;
-    /// The language tag of the platform ("ja", "en").
-    virtual std::string getCurrentLanguageCode() const;
     /// Lets the application choose its GL context attributes before the view is made.
     virtual void initGLContextAttrs();
 

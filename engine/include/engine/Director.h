@@ -74,7 +74,6 @@ public:
 
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
-    Size getWinSize() const { return getVisibleSize(); }
     void setContentScaleFactor(float s) { contentScale_ = s; }
     float getContentScaleFactor() const { return contentScale_; }
     void setAnimationInterval(double seconds) { interval_ = seconds; }
@@ -151,7 +150,6 @@ class TransitionFade : public Scene {
 public:
     static TransitionFade* create(float duration, Scene* scene, const Color3B& color = Color3B::BLACK);
     ~TransitionFade() override;
-    Scene* getInScene() const { return in_; }
     void onEnter() override;
     void onExit() override;
     void visit(Renderer& r, const Affine& parent, bool parentVisible) override;

@@ -16,7 +16,6 @@ public:
     static FileUtils* getInstance();
 
     void setResourceRoot(const std::string& dir);
-    const std::string& getResourceRoot() const { return root_; }
     void setSearchPaths(const std::vector<std::string>& paths) { searchPaths_ = paths; }
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
     void setSearchResolutionsOrder(const std::vector<std::string>& order) { resOrder_ = order; }

@@ -22,7 +22,6 @@ public:
     /// Wall time that was not made up because it lay beyond the catch-up bound.
     double droppedSeconds() const { return dropped_; }
     double stepSeconds() const { return step_; }
-    int maxStepsPerTurn() const { return maxSteps_; }
 
 private:
     double step_;

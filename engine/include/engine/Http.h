@@ -30,7 +30,6 @@ public:
     /// callback has run, so the target is alive when it is called.
     void setResponseCallback(Ref* target, HttpCallback cb);
     const HttpCallback& getCallback() const { return cb_; }
-    Ref* getTarget() const { return target_; }
     void setTag(const std::string& t) { tag_ = t; }
     const std::string& getTag() const { return tag_; }
     /// A size cap of this request's body in bytes, tighter than the client's (0 = the client's
@@ -125,7 +124,6 @@ public:
     /// `dispatchResponses` after its request was sent, however long the transfer takes, so a
     /// run gives the same trace frame for frame. Requests sent by callbacks wait for the next.
     void setLockstep(bool on) { lockstep_ = on; }
-    bool isLockstep() const { return lockstep_; }
     /// Blocks until every pending transfer has finished, then delivers them all; repeats while
     /// the callbacks send new requests, so nothing is pending when it returns.
     void waitAll();

@@ -56,7 +56,7 @@ protected:
 
 private:
     Texture2D* atlas_ = nullptr;
-    std::string text_, file_;
+    std::string text_;
     int itemW_ = 0, itemH_ = 0, start_ = 0;
 };
 

@@ -21,7 +21,6 @@ public:
     bool isSelected() const { return selected_; }
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
-    void setCallback(MenuCallback cb) { callback_ = std::move(cb); }
     /// The item's rectangle in its parent's (the menu's) space.
     Rect rect() const { return getBoundingBox(); }
 
@@ -80,7 +79,6 @@ public:
     bool initWithArray(const std::vector<MenuItem*>& items);
     /// Lays the items out in one row centred on the menu's origin, `padding` points apart.
     void alignItemsHorizontallyWithPadding(float padding);
-    void alignItemsVerticallyWithPadding(float padding);
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
     /// Whether the arrow keys can reach this menu's items (true by default; off for buttons

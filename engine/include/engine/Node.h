@@ -41,7 +41,6 @@ public:
     virtual void addChild(Node* child, int localZOrder = 0, int tag = -1);
     /// Removes from the parent; with cleanup also stops timers, actions and listeners.
     void removeFromParent(bool cleanup = true);
-    void removeFromParentAndCleanup(bool cleanup) { removeFromParent(cleanup); }
     void removeChild(Node* child, bool cleanup = true);
     void removeAllChildren();
     Node* getChildByTag(int tag) const;
@@ -60,18 +59,15 @@ public:
     float getPositionX() const { return pos_.x; }
     float getPositionY() const { return pos_.y; }
     void setPositionX(float x) { setPosition(Vec2(x, pos_.y)); }
-    void setPositionY(float y) { setPosition(Vec2(pos_.x, y)); }
     virtual void setAnchorPoint(const Vec2& a) { anchor_ = a; }
     const Vec2& getAnchorPoint() const { return anchor_; }
     virtual void setContentSize(const Size& s) { size_ = s; }
     const Size& getContentSize() const { return size_; }
     void setScale(float s) { scaleX_ = scaleY_ = s; }
     void setScaleX(float s) { scaleX_ = s; }
-    void setScaleY(float s) { scaleY_ = s; }
     /// The x scale (for uniform scaling, the scale).
     float getScale() const { return scaleX_; }
     float getScaleX() const { return scaleX_; }
-    float getScaleY() const { return scaleY_; }
     void setRotation(float degrees) { rotation_ = degrees; }
     float getRotation() const { return rotation_; }
     virtual void setVisible(bool v) { visible_ = v; }
@@ -138,9 +134,6 @@ public:
     void dump(JsonWriter& w) const;
     /// Adds class-specific keys (picture, text) to this node's dump object.
     virtual void dumpExtra(JsonWriter& w) const;
-
-    /// Order stamp for stable z sorting; internal.
-    unsigned long getOrderOfArrival() const { return arrival_; }
 
 protected:
     Node();

@@ -54,14 +54,6 @@ public:
         p->retain();
         v_.push_back(p);
     }
-    void eraseObject(T* p) {
-        for (auto it = v_.begin(); it != v_.end(); ++it)
-            if (*it == p) {
-                v_.erase(it);
-                p->release();
-                return;
-            }
-    }
     void clear() {
         std::vector<T*> old;
         old.swap(v_);

@@ -22,8 +22,6 @@ public:
     /// Takes decoded pixels over (e.g. decoded on another thread). False if they are empty or
     /// their size does not match.
     bool initWithPixels(Pixels&& pixels);
-    /// Reads and decodes a file found through the file utilities.
-    bool initWithImageFile(const std::string& path);
     /// Takes `w` x `h` pixels of RGBA bytes (rows top to bottom), e.g. rendered text.
     bool initWithRGBA(int w, int h, const uint8_t* pixels);
     int getWidth() const { return width_; }
