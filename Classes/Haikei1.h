@@ -11,7 +11,6 @@ public:
 
     /// Runs the script of the round; other numbers build nothing.
     void createMap() override;
-    int getRound() const { return round; }
 
 protected:
     explicit Haikei1(int round);

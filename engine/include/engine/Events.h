@@ -91,7 +91,6 @@ public:
     void removeAllEventListeners();
     /// Delivery is off while a scene transition runs.
     void setEnabled(bool e) { enabled_ = e; }
-    bool isEnabled() const { return enabled_; }
 
     /// Platform entry points, in design points.
     void dispatchTouchBegan(Touch& t);

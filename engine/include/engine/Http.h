@@ -30,8 +30,6 @@ public:
     /// callback has run, so the target is alive when it is called.
     void setResponseCallback(Ref* target, HttpCallback cb);
     const HttpCallback& getCallback() const { return cb_; }
-    void setTag(const std::string& t) { tag_ = t; }
-    const std::string& getTag() const { return tag_; }
     /// A size cap of this request's body in bytes, tighter than the client's (0 = the client's
     /// `HttpLimits::maxBodyBytes` alone). A body that grows past it fails the request.
     void setMaxBodyBytes(std::size_t bytes) { maxBodyBytes_ = bytes; }
@@ -43,7 +41,7 @@ public:
     int getPictureMaxSide() const { return pictureMaxSide_; }
 
 private:
-    std::string url_, tag_;
+    std::string url_;
     Type type_ = Type::GET;
     std::size_t maxBodyBytes_ = 0;
     int pictureMaxSide_ = 0;
