@@ -230,6 +230,9 @@ int main(int argc, char** argv) {
     if (!o.plot.empty() && !o.meter) return usage("--plot needs --meter");
     std::sort(o.rounds.begin(), o.rounds.end());
     o.rounds.erase(std::unique(o.rounds.begin(), o.rounds.end()), o.rounds.end());
+    // Later rounds are longer and take longest: starting them first keeps the jobs busy
+    // to the end. The report lists the rounds in order all the same.
+    std::vector<int> order(o.rounds.rbegin(), o.rounds.rend());
 
     // The game logs every line to standard error; keep the solver's own report readable.
     std::fflush(nullptr);
@@ -250,9 +253,9 @@ int main(int argc, char** argv) {
     auto started = std::chrono::steady_clock::now();
     std::size_t next = 0;
     int running = 0, failures = 0;
-    while (next < o.rounds.size() || running > 0) {
-        if (next < o.rounds.size() && running < o.jobs) {
-            int round = o.rounds[next++];
+    while (next < order.size() || running > 0) {
+        if (next < order.size() && running < o.jobs) {
+            int round = order[next++];
             std::fflush(nullptr);
             pid_t pid = fork();
             if (pid == 0) _exit(work(o, round, slots[round], report));
