@@ -7,6 +7,7 @@
 //   solver --all --check               measure the replays already written
 //   solver --round 7 --centre          move the taps of a replay to the middles of their windows
 //   solver --all --meter [--plot F]    clear rates of the replays under a person's spread
+//   solver --round 20 --widest         widen a replay's tightest taps by exhaustive search
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "MeterPlot.h"
 #include "RoundPlay.h"
 #include "Search.h"
+#include "Widest.h"
 
 #ifndef BLAZE_SOURCE_DIR
 #define BLAZE_SOURCE_DIR "."
@@ -48,6 +50,7 @@ struct Options {
     bool checkOnly = false;
     bool centreOnly = false;
     bool meter = false;
+    bool widest = false;
     std::string plot;
     std::string outDir = std::string(BLAZE_SOURCE_DIR) + "/replays";
     bool verbose = false;
@@ -64,7 +67,7 @@ struct Slot {
 };
 
 const char kUsage[] =
-    "usage: solver (--all | --round N) [--jobs J] [--check | --centre | --meter [--trials T] [--seed S] [--plot FILE.png]]\n"
+    "usage: solver (--all | --round N) [--jobs J] [--check | --centre | --widest | --meter [--trials T] [--seed S] [--plot FILE.png]]\n"
     "              [--out DIR] [--step S] [--max-shift F] [--budget NODES] [--hit-budget NODES] [--verbose]\n";
 
 int usage(const std::string& msg) {
@@ -170,6 +173,24 @@ int work(const Options& o, int round, Slot& slot, FILE* report) {
         std::fprintf(report, "%s\n", r.c_str());
         return m.replayClears ? 0 : 1;
     }
+    if (o.widest) {
+        std::vector<unsigned long> taps;
+        if (!readReplay(o, round, taps, slot)) return 1;
+        WidestOptions wo;
+        wo.search = so;
+        wo.jobs = o.jobs;
+        WidestResult w = widest(play, taps, wo);
+        for (const SegmentSearch& r : w.searches)
+            std::fprintf(report, "  tap %lu (tolerance %d): %d segment(s), first taps %ld..%ld, %ld choices, widest at most %d, measured %d%s\n",
+                         r.tap, r.before, r.spanned, r.firstFrom, r.firstTo, r.choices, r.bestLocal, r.bestExact,
+                         r.widened ? ", widened" : "");
+        std::string r = row(round, w.best, seconds(), so.maxShift);
+        std::snprintf(slot.row, kRowSize, "%s%s", r.c_str(), tightest(w.best).c_str());
+        slot.done = 1;
+        bool better = w.best.found && w.best.taps != taps;
+        if (better && !writeReplay(o, round, w.best)) return 1;
+        return w.best.found ? 0 : 1;
+    }
     Solution s;
     if (o.checkOnly || o.centreOnly) {
         std::vector<unsigned long> taps;
@@ -204,7 +225,9 @@ int main(int argc, char** argv) {
     auto* checkFlag = app.add_flag("--check", o.checkOnly, "measure the replays already written");
     auto* meterFlag = app.add_flag("--meter", o.meter, "clear rates of the replays under a person's spread");
     auto* centreFlag = app.add_flag("--centre", o.centreOnly, "move the replays' taps to the middles of their windows");
+    auto* widestFlag = app.add_flag("--widest", o.widest, "widen a replay's tightest taps by exhaustive search");
     checkFlag->excludes(meterFlag);
+    widestFlag->excludes(checkFlag)->excludes(meterFlag)->excludes(centreFlag);
     centreFlag->excludes(checkFlag)->excludes(meterFlag);
     app.add_option("--trials", o.meterOpt.trials, "trials per spread (meter)")->check(CLI::Range(1, 100000));
     app.add_option("--seed", o.meterOpt.seed, "seed of the tap offsets (meter)");

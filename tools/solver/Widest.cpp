@@ -1,0 +1,550 @@
+#include "Widest.h"
+
+#include <box2d/box2d.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <tuple>
+
+#include "Haikei.h"
+#include "RoundPlay.h"
+
+namespace {
+
+constexpr unsigned long kRunLimit = 20000;
+/// A segment never lasts longer than this (frames).
+constexpr unsigned long kMaxSegment = 900;
+/// Seconds between progress lines.
+constexpr double kProgressSeconds = 5;
+/// Taps on each side of a choice that must keep their room before the whole replay is checked.
+constexpr std::size_t kNearTaps = 2;
+/// Choices checked with the taps around them, per segment searched.
+constexpr int kNearChecks = 300;
+
+/// What the player is doing after a frame; two plays that agree on it at a frame, with the same
+/// taps from then on, play on alike.
+struct Pose {
+    float x = 0, y = 0, vx = 0, vy = 0, time = 0;
+    int jumpCount = 0, hits = 0;
+    bool inAir = true;
+    bool operator==(const Pose& o) const {
+        return x == o.x && y == o.y && vx == o.vx && vy == o.vy && time == o.time && jumpCount == o.jumpCount &&
+               hits == o.hits && inAir == o.inAir;
+    }
+};
+
+Pose poseOf(const RoundPlay& p) {
+    Pose s;
+    Haikei* h = p.course();
+    if (!h || p.state() != 1) return s;
+    RoundObs o = p.obs();
+    const b2Vec2 v = h->getPlayerBody()->GetLinearVelocity();
+    s.x = o.x;
+    s.y = o.y;
+    s.vx = v.x;
+    s.vy = v.y;
+    s.time = o.timeLeft;
+    s.jumpCount = o.jumpCount;
+    s.hits = o.hits;
+    s.inAir = o.inAir;
+    return s;
+}
+
+/// Restarts the round and plays `taps` frame by frame until frame `limit`, calling `after(f)`
+/// after each frame f; stops when that returns true.
+template <class F>
+void playFrames(RoundPlay& p, const std::vector<unsigned long>& taps, unsigned long limit, F after) {
+    p.restart();
+    std::size_t next = 0;
+    while (p.frame() < limit) {
+        unsigned long f = p.frame();
+        bool tap = false;
+        while (next < taps.size() && taps[next] <= f) tap = tap || taps[next++] == f;
+        p.step(tap);
+        if (after(f)) return;
+    }
+}
+
+/// A replay played once, frame by frame: its pose and digest on the ground, so other plays that
+/// differ from it only before some frame can stop as soon as they have rejoined it.
+struct Reference {
+    std::vector<unsigned long> taps;
+    std::vector<Pose> pose;  ///< after frame f (index f)
+    std::vector<unsigned long long> digest;
+    bool cleared = false;
+};
+
+Reference reference(RoundPlay& p, const std::vector<unsigned long>& taps) {
+    Reference r;
+    r.taps = taps;
+    playFrames(p, taps, kRunLimit, [&](unsigned long) {
+        if (p.state() != 1) {
+            r.cleared = p.state() == 3;
+            return true;
+        }
+        Pose s = poseOf(p);
+        r.pose.push_back(s);
+        r.digest.push_back(s.inAir ? 0 : p.pickHitDigest());
+        return false;
+    });
+    return r;
+}
+
+/// Whether `taps` clears the round; once past frame `same` (after which its taps are the
+/// reference's) and standing where the reference stands, it is taken to end as the reference.
+bool clears(RoundPlay& p, const std::vector<unsigned long>& taps, const Reference* ref, unsigned long same) {
+    bool cleared = false;
+    playFrames(p, taps, kRunLimit, [&](unsigned long f) {
+        int st = p.state();
+        if (st != 1) {
+            cleared = st == 3;
+            return true;
+        }
+        if (!ref || f <= same || f >= ref->pose.size() || ref->pose[f].inAir) return false;
+        if (!(poseOf(p) == ref->pose[f]) || p.pickHitDigest() != ref->digest[f]) return false;
+        cleared = ref->cleared;
+        return true;
+    });
+    return cleared;
+}
+
+/// Plays `count` jobs, `jobs` processes at a time (each a copy of this one, with its own copy of
+/// the game), and gathers their results (plain values).
+template <class T, class F>
+std::vector<T> playAll(long count, int jobs, F job) {
+    std::vector<T> out(std::size_t(std::max(0L, count)));
+    if (count <= 0) return out;
+    struct Slot {
+        T value;
+        bool done;
+    };
+    const std::size_t bytes = sizeof(Slot) * std::size_t(count);
+    void* mem = jobs > 1 ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0) : MAP_FAILED;
+    if (mem == MAP_FAILED) {
+        for (long i = 0; i < count; ++i) out[std::size_t(i)] = job(i);
+        return out;
+    }
+    Slot* shared = static_cast<Slot*>(mem);
+    std::memset(mem, 0, bytes);
+    std::fflush(nullptr);
+    std::vector<pid_t> kids;
+    for (int j = 0; j < jobs; ++j) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            for (long i = j; i < count; i += jobs) shared[i] = {job(i), true};
+            _exit(0);
+        }
+        if (pid > 0) kids.push_back(pid);
+    }
+    for (pid_t k : kids) waitpid(k, nullptr, 0);
+    // A job a lost process did not play is played here.
+    for (long i = 0; i < count; ++i) out[std::size_t(i)] = shared[i].done ? shared[i].value : job(i);
+    munmap(mem, bytes);
+    return out;
+}
+
+/// The taps of `taps` before frame `from`, then `mid`, then those from frame `to` on.
+std::vector<unsigned long> splice(const std::vector<unsigned long>& taps, unsigned long from, unsigned long to,
+                                  const std::vector<unsigned long>& mid) {
+    std::vector<unsigned long> out;
+    for (unsigned long t : taps)
+        if (t < from) out.push_back(t);
+    out.insert(out.end(), mid.begin(), mid.end());
+    for (unsigned long t : taps)
+        if (t >= to) out.push_back(t);
+    return out;
+}
+
+std::vector<unsigned long> choiceTaps(long t1, long gap) {
+    std::vector<unsigned long> mid;
+    if (t1 >= 0) mid.push_back(static_cast<unsigned long>(t1));
+    if (t1 >= 0 && gap > 0) mid.push_back(static_cast<unsigned long>(t1 + gap));
+    return mid;
+}
+
+/// A replay's smallest tolerance, how many taps have it, and the sum of all: larger is wider.
+std::tuple<int, int, long> widthOf(const Solution& s) {
+    int low = 1 << 20, count = 0;
+    long sum = 0;
+    for (std::size_t i = 0; i < s.taps.size(); ++i) {
+        int t = tolerance(s, i);
+        sum += t;
+        if (t < low) {
+            low = t;
+            count = 0;
+        }
+        if (t == low) ++count;
+    }
+    return {low, -count, sum};
+}
+
+bool wider(const Solution& a, const Solution& b) { return a.found && widthOf(a) > widthOf(b); }
+
+/// A choice of a segment's taps with the tolerances its taps have within the segment.
+struct Choice {
+    long t1 = -1, gap = 0;
+    int low = 0;  ///< smallest tolerance of its taps
+    int sum = 0;
+};
+
+class Progress {
+public:
+    explicit Progress(std::FILE* out) : out_(out), last_(std::chrono::steady_clock::now()) {}
+    template <class... A>
+    void line(bool force, const char* fmt, A... a) {
+        if (!out_) return;
+        auto now = std::chrono::steady_clock::now();
+        if (!force && std::chrono::duration<double>(now - last_).count() < kProgressSeconds) return;
+        last_ = now;
+        std::fprintf(out_, fmt, a...);
+    }
+
+private:
+    std::FILE* out_;
+    std::chrono::steady_clock::time_point last_;
+};
+
+/// Segment [start, end) of a replay: the taps at frames in it are the ones replaced.
+struct Span {
+    unsigned long start = 0, end = 0;
+};
+
+Span spanOf(const std::vector<unsigned long>& starts, unsigned long at, int segments) {
+    std::size_t k = std::size_t(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
+    std::size_t first = k >= std::size_t(segments - 1) ? k - std::size_t(segments - 1) : 0;
+    Span s;
+    s.start = starts[first];
+    s.end = k + 1 < starts.size() ? starts[k + 1] : kRunLimit;
+    return s;
+}
+
+/// Plays every choice of the taps in [from, to) of `taps`, the rest kept.
+SegmentGrid gridOver(RoundPlay& p, const std::vector<unsigned long>& taps, unsigned long from, unsigned long to,
+                     const WidestOptions& opt) {
+    SegmentGrid g;
+    g.maxGap = opt.maxGap;
+    for (unsigned long t : taps) {
+        if (t < from) {
+            g.before.push_back(t);
+            g.prevTap = long(t);
+        } else if (t >= to) {
+            g.after.push_back(t);
+            if (g.nextTap < 0) g.nextTap = long(t);
+        }
+    }
+    const int cap = opt.search.maxShift;
+    g.from = std::max(g.prevTap + 1, long(from) - cap);
+    const long limit = g.nextTap >= 0 ? g.nextTap - 1 : long(to) + cap;
+    // A long segment is searched around its own first tap.
+    for (unsigned long t : taps)
+        if (t >= from && t < to) {
+            g.from = std::max(g.from, std::min(long(t) - opt.maxRange / 2, limit - opt.maxRange + 1));
+            break;
+        }
+    g.to = std::min(limit, g.from + opt.maxRange - 1);
+    Reference ref = reference(p, taps);
+    // Past the later of the replaced taps and the choice's own, a play that stands where the
+    // reference stands ends as it does.
+    unsigned long lastOld = from;
+    for (unsigned long t : taps)
+        if (t >= from && t < to) lastOld = std::max(lastOld, t);
+    const long width = long(g.maxGap) + 1;
+    const long count = (g.to - g.from + 1) * width;
+    Progress progress(opt.search.progress);
+    auto job = [&](long i) -> char {
+        long t1 = g.from + i / width, gap = i % width;
+        if (gap > 0 && t1 + gap > limit) return 0;
+        std::vector<unsigned long> mid = choiceTaps(t1, gap);
+        std::vector<unsigned long> all = g.before;
+        all.insert(all.end(), mid.begin(), mid.end());
+        all.insert(all.end(), g.after.begin(), g.after.end());
+        progress.line(false, "round %d: choice %ld of %ld (first tap %ld)\n", opt.search.round, i + 1, count, t1);
+        return clears(p, all, &ref, std::max(lastOld, mid.back())) ? 1 : 0;
+    };
+    g.clears = playAll<char>(count, opt.jobs, job);
+    std::vector<unsigned long> none = g.before;
+    none.insert(none.end(), g.after.begin(), g.after.end());
+    g.noTapClears = clears(p, none, &ref, lastOld);
+    g.played = count + 1;
+    return g;
+}
+
+/// The tolerances of a choice's taps; choices outside the grid are played on `p`, or taken to
+/// clear when `p` is null (a bound from above).
+Choice measureChoice(RoundPlay* p, const SegmentGrid& g, long t1, long gap, int cap) {
+    Choice c{t1, gap, cap, 0};
+    if (t1 < 0) return c;
+    for (int which = 0; which < (gap > 0 ? 2 : 1); ++which) {
+        int e = 0, l = 0;
+        gridReach(p, g, t1, gap, which, cap, e, l);
+        c.low = std::min({c.low, e, l});
+        c.sum += std::min(e, l);
+    }
+    return c;
+}
+
+bool roomier(const Choice& a, const Choice& b) { return a.low != b.low ? a.low > b.low : a.sum > b.sum; }
+
+/// The choices that clear, widest first by a bound from above on their taps' tolerances (the
+/// grid alone, choices outside it taken to clear).
+std::vector<Choice> boundChoices(const SegmentGrid& g, int cap) {
+    std::vector<Choice> bound;
+    if (g.noTapClears) bound.push_back({-1, 0, cap, 0});
+    for (long t1 = g.from; t1 <= g.to; ++t1)
+        for (long gap = 0; gap <= g.maxGap; ++gap)
+            if (g.at(t1, gap) == 1) bound.push_back(measureChoice(nullptr, g, t1, gap, cap));
+    std::stable_sort(bound.begin(), bound.end(), roomier);
+    return bound;
+}
+
+/// Whether taps a..b of `taps` (a replay that clears) can each move `need` frames either way
+/// alone, not onto a neighbour, with the round still cleared.
+bool holds(RoundPlay& p, const std::vector<unsigned long>& taps, std::size_t a, std::size_t b, int need) {
+    Reference ref = reference(p, taps);
+    if (!ref.cleared) return false;
+    for (std::size_t j = a; j <= b && j < taps.size(); ++j)
+        for (int d = 1; d <= need; ++d)
+            for (int dir : {-1, 1}) {
+                const long moved = long(taps[j]) + dir * d;
+                if ((j > 0 && moved <= long(taps[j - 1])) || (j + 1 < taps.size() && moved >= long(taps[j + 1])) ||
+                    moved < 0)
+                    return false;
+                std::vector<unsigned long> m = taps;
+                m[j] = static_cast<unsigned long>(moved);
+                if (!clears(p, m, &ref, std::max(taps[j], m[j]))) return false;
+            }
+    return true;
+}
+
+/// The ways of landing of the segment [from, to): for each place and frame the play first lands
+/// on (or is thrown by a spring at) after a choice, the choice with the most room around it.
+struct Landing {
+    Choice choice;
+    unsigned long frame = 0;
+};
+
+std::vector<Landing> landingsOf(RoundPlay& p, const std::vector<unsigned long>& taps, unsigned long from,
+                                unsigned long to, const WidestOptions& opt) {
+    std::vector<unsigned long> before;
+    long prevTap = -1;
+    for (unsigned long t : taps)
+        if (t < from) {
+            before.push_back(t);
+            prevTap = long(t);
+        }
+    const int cap = opt.search.maxShift;
+    const long lo = std::max(prevTap + 1, long(from) - cap);
+    const long hi = std::min(long(to) + cap, lo + opt.maxRange - 1);
+    const long width = long(opt.maxGap) + 1;
+    struct Where {
+        unsigned long frame;
+        int surface;  ///< -2: no landing after the choice's taps
+        unsigned long long digest;
+    };
+    auto job = [&](long i) -> Where {
+        Where none{0, -2, 0};
+        const long t1 = lo + i / width, gap = i % width;
+        const unsigned long last = static_cast<unsigned long>(t1 + gap);
+        std::vector<unsigned long> all = before, mid = choiceTaps(t1, gap);
+        all.insert(all.end(), mid.begin(), mid.end());
+        int springs = 0;
+        bool left = false;
+        Where got = none;
+        playFrames(p, all, last + kMaxSegment, [&](unsigned long f) {
+            if (p.state() != 1) return true;
+            RoundObs o = p.obs();
+            if (f >= static_cast<unsigned long>(t1) && ((left && !o.inAir) || o.springThrows > springs)) {
+                if (f >= last) got = {o.frame, o.springThrows > springs ? 1000 : o.surface, p.pickHitDigest()};
+                return true;
+            }
+            springs = o.springThrows;
+            left = o.inAir;
+            return false;
+        });
+        return got;
+    };
+    std::vector<Where> where = playAll<Where>((hi - lo + 1) * width, opt.jobs, job);
+    auto sameAs = [&](long a, long ga, const Where& w) {
+        if (a < lo || a > hi || ga < 0 || ga > opt.maxGap) return false;
+        const Where& o = where[std::size_t((a - lo) * width + ga)];
+        return o.surface == w.surface && o.digest == w.digest;
+    };
+    std::map<std::pair<int, unsigned long>, Landing> best;
+    for (long i = 0; i < long(where.size()); ++i) {
+        const Where& w = where[std::size_t(i)];
+        if (w.surface < -1) continue;
+        const long t1 = lo + i / width, gap = i % width;
+        // Room of each tap: how far it moves alone and lands on the same piece.
+        auto reach = [&](long d1, long dg, long limit) {
+            int n = 0;
+            while (n < cap && n + 1 <= limit && sameAs(t1 + d1 * (n + 1), gap + dg * (n + 1), w)) ++n;
+            return n;
+        };
+        int low = 0, sum = 0;
+        if (gap == 0) {
+            low = std::min(reach(-1, 0, t1 - prevTap - 1), reach(1, 0, cap));
+            sum = low;
+        } else {
+            int first = std::min(reach(-1, 1, t1 - prevTap - 1), reach(1, -1, gap - 1));
+            int second = std::min(reach(0, -1, gap - 1), reach(0, 1, cap));
+            low = std::min(first, second);
+            sum = first + second;
+        }
+        auto key = std::make_pair(w.surface, w.frame);
+        auto it = best.find(key);
+        if (it == best.end() || low > it->second.choice.low ||
+            (low == it->second.choice.low && sum > it->second.choice.sum))
+            best[key] = {Choice{t1, gap, low, sum}, w.frame};
+    }
+    std::vector<Landing> out;
+    for (auto& kv : best) out.push_back(kv.second);
+    std::stable_sort(out.begin(), out.end(), [](const Landing& a, const Landing& b) {
+        return a.choice.low != b.choice.low ? a.choice.low > b.choice.low : a.frame < b.frame;
+    });
+    return out;
+}
+
+}  // namespace
+
+int SegmentGrid::at(long t1, long gap) const {
+    if (t1 < from || t1 > to || gap < 0 || gap > maxGap) return -1;
+    return clears[std::size_t((t1 - from) * (maxGap + 1) + gap)];
+}
+
+int tolerance(const Solution& s, std::size_t tap) { return std::min(s.earlier[tap], s.later[tap]); }
+
+std::vector<unsigned long> segmentStarts(RoundPlay& p, const std::vector<unsigned long>& taps) {
+    std::vector<unsigned long> starts = {0};
+    bool wasInAir = false;
+    int springs = 0;
+    playFrames(p, taps, kRunLimit, [&](unsigned long) {
+        if (p.state() != 1) return true;
+        RoundObs o = p.obs();
+        if ((wasInAir && !o.inAir) || o.springThrows > springs) starts.push_back(o.frame);
+        wasInAir = o.inAir;
+        springs = o.springThrows;
+        return false;
+    });
+    return starts;
+}
+
+SegmentGrid segmentGrid(RoundPlay& p, const std::vector<unsigned long>& taps, unsigned long at,
+                        const WidestOptions& opt) {
+    Span s = spanOf(segmentStarts(p, taps), at, 1);
+    return gridOver(p, taps, s.start, s.end, opt);
+}
+
+void gridReach(RoundPlay* p, const SegmentGrid& g, long t1, long gap, int which, int cap, int& earlier, int& later) {
+    const long t = which == 0 ? t1 : t1 + gap;
+    const long prev = which == 1 ? t1 : g.prevTap;
+    const long next = which == 0 && gap > 0 ? t1 + gap : (g.nextTap >= 0 ? g.nextTap : 1L << 40);
+    auto ok = [&](long d) {
+        long a = which == 0 ? t1 + d : t1, ga = which == 0 ? gap - (gap > 0 ? d : 0) : gap + d;
+        int known = g.at(a, ga);
+        if (known >= 0) return known == 1;
+        if (!p) return true;
+        std::vector<unsigned long> all = g.before, mid = choiceTaps(a, ga);
+        all.insert(all.end(), mid.begin(), mid.end());
+        all.insert(all.end(), g.after.begin(), g.after.end());
+        return clears(*p, all, nullptr, 0);
+    };
+    const int capE = int(std::min<long>(cap, std::max(0L, t - prev - 1)));
+    const int capL = int(std::min<long>(cap, next - t - 1));
+    earlier = 0;
+    while (earlier < capE && ok(-(earlier + 1))) ++earlier;
+    later = 0;
+    while (later < capL && ok(later + 1)) ++later;
+}
+
+WidestResult widest(RoundPlay& p, const std::vector<unsigned long>& taps, const WidestOptions& opt) {
+    WidestResult res;
+    const int cap = opt.search.maxShift;
+    Progress progress(opt.search.progress);
+    res.best = check(p, taps, opt.search);
+    if (!res.best.found) return res;
+    res.startTolerance = std::get<0>(widthOf(res.best));
+    // Taps whose segments were searched without widening, per span: not searched again.
+    std::map<std::pair<unsigned long, int>, bool> tried;
+    for (int pass = 0; pass < opt.passes; ++pass) {
+        const Solution& cur = res.best;
+        std::vector<unsigned long> starts = segmentStarts(p, cur.taps);
+        const int low = std::get<0>(widthOf(cur));
+        bool widened = false;
+        for (int spanned = 1; spanned <= opt.span && !widened; ++spanned) {
+            for (std::size_t i = 0; i < cur.taps.size() && !widened; ++i) {
+                if (tolerance(cur, i) != low) continue;
+                const unsigned long tap = cur.taps[i];
+                if (tried.count({tap, spanned})) continue;
+                tried[{tap, spanned}] = true;
+                Span sp = spanOf(starts, tap, spanned);
+                Span inner = spanOf(starts, tap, 1);
+                SegmentSearch rec;
+                rec.tap = tap;
+                rec.spanned = spanned;
+                rec.before = low;
+                progress.line(true, "round %d: widening the tap at %lu (tolerance %d), %d segment(s) from frame %lu\n",
+                              opt.search.round, tap, low, spanned, sp.start);
+                // The replays to try: one per way of landing of the earlier segments (just the
+                // replay itself when one segment is searched alone).
+                std::vector<std::vector<unsigned long>> heads = {cur.taps};
+                std::vector<unsigned long> innerStart = {inner.start};
+                if (spanned > 1) {
+                    heads.clear();
+                    innerStart.clear();
+                    std::vector<Landing> ways = landingsOf(p, cur.taps, sp.start, inner.start, opt);
+                    for (std::size_t w = 0; w < ways.size() && int(heads.size()) < opt.landings; ++w) {
+                        if (ways[w].choice.low <= low) continue;
+                        // Drop the later segment's taps: the inner grid chooses them afresh.
+                        std::vector<unsigned long> mid = choiceTaps(ways[w].choice.t1, ways[w].choice.gap);
+                        heads.push_back(splice(cur.taps, sp.start, inner.end, mid));
+                        innerStart.push_back(ways[w].frame);
+                        rec.choices += 1;
+                    }
+                }
+                for (std::size_t h = 0; h < heads.size() && !widened; ++h) {
+                    SegmentGrid g = gridOver(p, heads[h], innerStart[h], inner.end, opt);
+                    rec.choices += g.played;
+                    rec.firstFrom = g.from;
+                    rec.firstTo = g.to;
+                    std::vector<Choice> bound = boundChoices(g, cap);
+                    if (!bound.empty()) rec.bestLocal = std::max(rec.bestLocal, bound[0].low);
+                    // Choices that may be wider, best first: measured exactly, then with the taps
+                    // around them, then on the whole replay.
+                    int near = 0, whole = 0;
+                    for (const Choice& c : bound) {
+                        if (c.low <= low || near >= kNearChecks || whole >= opt.tries) break;
+                        Choice e = measureChoice(&p, g, c.t1, c.gap, cap);
+                        if (e.low <= low) continue;
+                        rec.bestExact = std::max(rec.bestExact, e.low);
+                        std::vector<unsigned long> mid = choiceTaps(c.t1, c.gap);
+                        std::vector<unsigned long> next = g.before;
+                        next.insert(next.end(), mid.begin(), mid.end());
+                        next.insert(next.end(), g.after.begin(), g.after.end());
+                        const std::size_t at = g.before.size();
+                        ++near;
+                        if (!holds(p, next, at >= kNearTaps ? at - kNearTaps : 0, at + mid.size() + kNearTaps - 1, low + 1))
+                            continue;
+                        Solution s = check(p, next, opt.search);
+                        ++whole;
+                        progress.line(true, "round %d:   choice %ld+%ld: smallest tolerance %d (%d taps), was %d\n",
+                                      opt.search.round, c.t1, c.gap, std::get<0>(widthOf(s)),
+                                      -std::get<1>(widthOf(s)), low);
+                        if (wider(s, cur)) {
+                            res.best = s;
+                            widened = rec.widened = true;
+                            break;
+                        }
+                    }
+                }
+                res.searches.push_back(rec);
+            }
+        }
+        if (!widened || std::get<0>(widthOf(res.best)) >= opt.target) break;
+    }
+    return res;
+}

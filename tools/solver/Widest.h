@@ -1,0 +1,89 @@
+// Widens the tightest taps of a replay that clears: the replay is cut into segments at its
+// landings and spring throws, and for a segment around a tight tap every choice of its taps is
+// played (no tap, one tap on every frame, two taps with every gap), with the rest of the replay
+// kept. The choice whose taps can move farthest, as check() measures it, is taken when the whole
+// replay gets wider by it. What was searched is reported, so a tap left tight is known to be the
+// best within that neighbourhood.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Search.h"
+
+class RoundPlay;
+
+struct WidestOptions {
+    /// Longest gap between the two taps of a double jump tried (frames).
+    int maxGap = 45;
+    /// Most first-tap frames tried in one segment.
+    int maxRange = 200;
+    /// Choices of a segment, best first, checked on the whole replay (once the taps around them
+    /// keep their room) before it counts as not widened.
+    int tries = 4;
+    /// Segments searched jointly at most around a tap that one segment alone cannot widen:
+    /// each way of landing of the earlier segment is followed by every choice of the later.
+    int span = 2;
+    /// Ways of landing of the earlier segment followed in a joint search.
+    int landings = 8;
+    /// Processes playing a segment's choices at once.
+    int jobs = 1;
+    /// Rounds of widening before stopping (each widens one segment), and the smallest tolerance
+    /// after which it stops.
+    int passes = 40;
+    int target = 1 << 20;
+    /// Tolerance measured (frames; as SearchOptions::maxShift) and progress lines.
+    SearchOptions search;
+};
+
+/// One segment's exhaustive search.
+struct SegmentSearch {
+    unsigned long tap = 0;          ///< the tight tap it was searched for
+    int spanned = 1;                ///< segments searched jointly
+    long firstFrom = 0, firstTo = 0;  ///< first-tap frames tried (of the later segment)
+    long choices = 0;               ///< tap choices played
+    int before = 0;                 ///< the tap's tolerance before
+    /// The widest smallest tolerance of the segment's own taps: a bound from above over every
+    /// choice played, and the widest measured among those looked at closely.
+    int bestLocal = 0, bestExact = 0;
+    bool widened = false;           ///< a choice was taken
+};
+
+struct WidestResult {
+    Solution best;                       ///< the widest replay found, measured by check()
+    int startTolerance = 0;              ///< smallest tolerance of the replay given
+    std::vector<SegmentSearch> searches;  ///< in the order they were made
+};
+
+/// The frames at which the segments of a replay start: 0, and the frame after each landing or
+/// spring throw.
+std::vector<unsigned long> segmentStarts(RoundPlay& p, const std::vector<unsigned long>& taps);
+
+/// The tolerance of a tap as the tightest of the two ways it can move.
+int tolerance(const Solution& s, std::size_t tap);
+
+/// Widens the replay `taps` (which must clear) as far as the searches can.
+WidestResult widest(RoundPlay& p, const std::vector<unsigned long>& taps, const WidestOptions& opt);
+
+/// Every choice of taps for the segment of the replay that holds frame `at`, played with the
+/// rest of the replay kept: which clear. Exposed for tests.
+struct SegmentGrid {
+    long prevTap = -1, nextTap = -1;  ///< the kept taps around the segment (-1: none)
+    long from = 0, to = 0;            ///< first-tap frames played
+    int maxGap = 0;
+    std::vector<unsigned long> before, after;  ///< the kept taps
+    /// clears[(t1 - from) * (maxGap + 1) + gap]: gap 0 is one tap, else two taps gap apart;
+    /// and the choice of no tap.
+    std::vector<char> clears;
+    bool noTapClears = false;
+    long played = 0;
+    /// Whether the choice clears (-1: not played).
+    int at(long t1, long gap) const;
+};
+SegmentGrid segmentGrid(RoundPlay& p, const std::vector<unsigned long>& taps, unsigned long at,
+                        const WidestOptions& opt);
+/// How far tap `which` (0 or 1) of the choice (t1, t1 + gap) can move alone with the round
+/// still cleared, earlier and later, as check() counts it (capped at the neighbouring taps and at
+/// the measured shift); choices outside the grid are played on `p`, or taken to clear when `p` is
+/// null.
+void gridReach(RoundPlay* p, const SegmentGrid& g, long t1, long gap, int which, int cap, int& earlier, int& later);
