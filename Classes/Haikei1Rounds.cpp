@@ -254,7 +254,7 @@ void Haikei1::buildCourse(int number) {
             createDelay(45);
             createJimen(140, 170);
             createDelay(45);
-            createDaruma(150, 140);
+            createDaruma(200, 140);
             createJimen(320, 140);
             power1(25, 200);
             createDelay(45);
@@ -291,7 +291,7 @@ void Haikei1::buildCourse(int number) {
             createJimen(200, 80);
             power1(22, 150);
             createDelay(50);
-            createDaruma(150, 110);
+            createDaruma(200, 110);
             createJimen(320, 110);
             createDelay(45);
             createDaruma(150, 80);
