@@ -461,7 +461,7 @@ void Haikei1::buildCourse(int number) {
             createDaruma(700, 130);
             power2(850, 160);
             createJimen(960, 130);
-            createDelay(70);
+            createDelay(102);
             power1(100, 130);
             createKamome(300, 240);
             createKamome(300, 260);
@@ -481,10 +481,10 @@ void Haikei1::buildCourse(int number) {
             createDaruma(570, 130);
             power1(580, 160);
             createJimen(640, 130);
-            createDelay(60);
-            power2(100, 130);
-            power1(160, 130);
-            createJimen(200, 100);
+            createDelay(88);
+            power2(60, 130);
+            power1(110, 130);
+            createJimen(140, 100);
             createDelay(100);
             createBane(0, 140);
             power1(94, 370);
