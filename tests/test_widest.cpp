@@ -39,15 +39,21 @@ std::size_t indexOf(const std::vector<unsigned long>& taps, unsigned long t) {
     return std::size_t(std::find(taps.begin(), taps.end(), t) - taps.begin());
 }
 
-// The earlier/later room the table gives each tap of a segment's own choice is the room check()
-// measures by playing the whole round with that tap moved: for a single jump and for both taps
-// of a double jump.
+// The earlier/later room the search's quick measure gives each tap, and the room its table gives
+// each tap of a segment's own choice, are the room check() measures by playing the whole round
+// with that tap moved: for a single jump and for both taps of a double jump.
 TEST(Widest, SegmentTableAgreesWithFullPlays) {
     const std::vector<unsigned long> taps = replayOf(1);
     RoundPlay play(1);
     WidestOptions opt = smallSearch();
     Solution measured = check(play, taps, opt.search);
     ASSERT_TRUE(measured.found);
+    // The search's own measure, whose plays stop once they have rejoined the replay.
+    for (int jobs : {1, 2}) {
+        Solution quick = measureFast(play, taps, opt.search.maxShift, jobs);
+        EXPECT_EQ(quick.earlier, measured.earlier) << jobs << " jobs";
+        EXPECT_EQ(quick.later, measured.later) << jobs << " jobs";
+    }
     struct Case {
         unsigned long tap;  ///< a tap of the segment
         long gap;           ///< gap to the segment's second tap (0: a single jump)

@@ -418,6 +418,40 @@ int SegmentGrid::at(long t1, long gap) const {
 
 int tolerance(const Solution& s, std::size_t tap) { return std::min(s.earlier[tap], s.later[tap]); }
 
+Solution measureFast(RoundPlay& p, const std::vector<unsigned long>& taps, int cap, int jobs) {
+    Solution s;
+    s.taps = taps;
+    s.run = playOut(p, taps);
+    s.found = s.run.cleared;
+    s.earlier.assign(taps.size(), 0);
+    s.later.assign(taps.size(), 0);
+    if (!s.found) return s;
+    Reference ref = reference(p, taps);
+    auto job = [&](long k) -> char {
+        const std::size_t i = std::size_t(k / 2);
+        const int dir = k % 2 ? 1 : -1;
+        const long t = long(taps[i]);
+        const long room = dir < 0 ? t - (i > 0 ? long(taps[i - 1]) : -1) - 1
+                                  : (i + 1 < taps.size() ? long(taps[i + 1]) - t - 1 : 1L << 40);
+        const int limit = int(std::min<long>(cap, room));
+        std::vector<unsigned long> moved = taps;
+        int ok = 0;
+        while (ok < limit) {
+            moved[i] = static_cast<unsigned long>(t + dir * (ok + 1));
+            if (!clears(p, moved, &ref, std::max(taps[i], moved[i]))) break;
+            ++ok;
+        }
+        return char(ok);
+    };
+    std::vector<char> reach = playAll<char>(long(taps.size()) * 2, jobs, job);
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+        s.earlier[i] = reach[2 * i];
+        s.later[i] = reach[2 * i + 1];
+    }
+    return s;
+}
+
+
 std::vector<unsigned long> segmentStarts(RoundPlay& p, const std::vector<unsigned long>& taps) {
     std::vector<unsigned long> starts = {0};
     bool wasInAir = false;
@@ -465,7 +499,7 @@ WidestResult widest(RoundPlay& p, const std::vector<unsigned long>& taps, const 
     WidestResult res;
     const int cap = opt.search.maxShift;
     Progress progress(opt.search.progress);
-    res.best = check(p, taps, opt.search);
+    res.best = measureFast(p, taps, cap, opt.jobs);
     if (!res.best.found) return res;
     res.startTolerance = std::get<0>(widthOf(res.best));
     // Taps whose segments were searched without widening, per span: not searched again.
@@ -529,13 +563,14 @@ WidestResult widest(RoundPlay& p, const std::vector<unsigned long>& taps, const 
                         ++near;
                         if (!holds(p, next, at >= kNearTaps ? at - kNearTaps : 0, at + mid.size() + kNearTaps - 1, low + 1))
                             continue;
-                        Solution s = check(p, next, opt.search);
+                        Solution s = measureFast(p, next, cap, opt.jobs);
                         ++whole;
                         progress.line(true, "round %d:   choice %ld+%ld: smallest tolerance %d (%d taps), was %d\n",
                                       opt.search.round, c.t1, c.gap, std::get<0>(widthOf(s)),
                                       -std::get<1>(widthOf(s)), low);
                         if (wider(s, cur)) {
                             res.best = s;
+                            if (opt.onWider) opt.onWider(s);
                             widened = rec.widened = true;
                             break;
                         }
@@ -546,5 +581,7 @@ WidestResult widest(RoundPlay& p, const std::vector<unsigned long>& taps, const 
         }
         if (!widened || std::get<0>(widthOf(res.best)) >= opt.target) break;
     }
+    // The figures reported are check()'s own.
+    res.best = check(p, res.best.taps, opt.search);
     return res;
 }

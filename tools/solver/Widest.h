@@ -6,6 +6,7 @@
 // best within that neighbourhood.
 #pragma once
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct WidestOptions {
     int target = 1 << 20;
     /// Tolerance measured (frames; as SearchOptions::maxShift) and progress lines.
     SearchOptions search;
+    /// Called with each wider replay as it is found (so a long run that is stopped keeps it).
+    std::function<void(const Solution&)> onWider;
 };
 
 /// One segment's exhaustive search.
@@ -61,6 +64,11 @@ std::vector<unsigned long> segmentStarts(RoundPlay& p, const std::vector<unsigne
 
 /// The tolerance of a tap as the tightest of the two ways it can move.
 int tolerance(const Solution& s, std::size_t tap);
+
+/// What check() measures (how far each tap moves alone, either way, with the round still
+/// cleared, up to the neighbouring taps and `cap`), with plays that stop once they stand where
+/// the replay stands, `jobs` processes at once.
+Solution measureFast(RoundPlay& p, const std::vector<unsigned long>& taps, int cap, int jobs);
 
 /// Widens the replay `taps` (which must clear) as far as the searches can.
 WidestResult widest(RoundPlay& p, const std::vector<unsigned long>& taps, const WidestOptions& opt);

@@ -179,6 +179,7 @@ int work(const Options& o, int round, Slot& slot, FILE* report) {
         WidestOptions wo;
         wo.search = so;
         wo.jobs = o.jobs;
+        wo.onWider = [&](const Solution& s) { writeReplay(o, round, s); };
         WidestResult w = widest(play, taps, wo);
         for (const SegmentSearch& r : w.searches)
             std::fprintf(report, "  tap %lu (tolerance %d): %d segment(s), first taps %ld..%ld, %ld choices, widest at most %d, measured %d%s\n",
