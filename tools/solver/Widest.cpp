@@ -12,6 +12,8 @@
 #include <tuple>
 
 #include "Haikei.h"
+#include "Manager.h"
+#include "Meter.h"
 #include "RoundPlay.h"
 
 namespace {
@@ -76,8 +78,21 @@ struct Reference {
     std::vector<unsigned long> taps;
     std::vector<Pose> pose;  ///< after frame f (index f)
     std::vector<unsigned long long> digest;
+    std::vector<float> lowFrom;  ///< the lowest countdown from frame f to the end
+    int hits = 0;                ///< creature hits at the end
+    float end = 0;               ///< the countdown at the end
     bool cleared = false;
 };
+
+/// What a replay must keep to be taken: no more creature hits, no lower a countdown on the way
+/// and at the goal.
+struct Keep {
+    int hits = 1 << 20;
+    float minTime = -1, goalTime = -1;
+};
+
+/// Outcome bits of a play.
+constexpr char kCleared = 1, kKept = 2;
 
 Reference reference(RoundPlay& p, const std::vector<unsigned long>& taps) {
     Reference r;
@@ -85,32 +100,50 @@ Reference reference(RoundPlay& p, const std::vector<unsigned long>& taps) {
     playFrames(p, taps, kRunLimit, [&](unsigned long) {
         if (p.state() != 1) {
             r.cleared = p.state() == 3;
+            r.hits = p.obs().hits;
+            r.end = p.obs().timeLeft;
             return true;
         }
         Pose s = poseOf(p);
         r.pose.push_back(s);
         r.digest.push_back(s.inAir ? 0 : p.pickHitDigest());
+        r.lowFrom.push_back(s.time);
         return false;
     });
+    for (std::size_t f = r.lowFrom.size(); f-- > 1;) r.lowFrom[f - 1] = std::min(r.lowFrom[f - 1], r.lowFrom[f]);
     return r;
 }
 
-/// Whether `taps` clears the round; once past frame `same` (after which its taps are the
-/// reference's) and standing where the reference stands, it is taken to end as the reference.
-bool clears(RoundPlay& p, const std::vector<unsigned long>& taps, const Reference* ref, unsigned long same) {
+/// Whether `taps` clears the round (kCleared), and also keeps what `keep` asks (kKept); once past
+/// frame `same` (after which its taps are the reference's) and standing where the reference
+/// stands, it is taken to end as the reference.
+char playsOut(RoundPlay& p, const std::vector<unsigned long>& taps, const Reference* ref, unsigned long same,
+              const Keep& keep = Keep{}) {
     bool cleared = false;
+    int hits = 0;
+    float low = 10, end = 0;
     playFrames(p, taps, kRunLimit, [&](unsigned long f) {
         int st = p.state();
+        if (Manager* m = Manager::getInstance()) low = std::min(low, end = m->getTime());
         if (st != 1) {
             cleared = st == 3;
+            hits = p.obs().hits;
             return true;
         }
         if (!ref || f <= same || f >= ref->pose.size() || ref->pose[f].inAir) return false;
         if (!(poseOf(p) == ref->pose[f]) || p.pickHitDigest() != ref->digest[f]) return false;
         cleared = ref->cleared;
+        hits = ref->hits;
+        low = std::min(low, ref->lowFrom[f]);
+        end = ref->end;
         return true;
     });
-    return cleared;
+    if (!cleared) return 0;
+    return char(kCleared | (hits <= keep.hits && low >= keep.minTime && end >= keep.goalTime ? kKept : 0));
+}
+
+bool clears(RoundPlay& p, const std::vector<unsigned long>& taps, const Reference* ref, unsigned long same) {
+    return playsOut(p, taps, ref, same) & kCleared;
 }
 
 /// Plays `count` jobs, `jobs` processes at a time (each a copy of this one, with its own copy of
@@ -225,7 +258,7 @@ Span spanOf(const std::vector<unsigned long>& starts, unsigned long at, int segm
 
 /// Plays every choice of the taps in [from, to) of `taps`, the rest kept.
 SegmentGrid gridOver(RoundPlay& p, const std::vector<unsigned long>& taps, unsigned long from, unsigned long to,
-                     const WidestOptions& opt) {
+                     const WidestOptions& opt, const Keep& keep) {
     SegmentGrid g;
     g.maxGap = opt.maxGap;
     for (unsigned long t : taps) {
@@ -264,12 +297,14 @@ SegmentGrid gridOver(RoundPlay& p, const std::vector<unsigned long>& taps, unsig
         all.insert(all.end(), mid.begin(), mid.end());
         all.insert(all.end(), g.after.begin(), g.after.end());
         progress.line(false, "round %d: choice %ld of %ld (first tap %ld)\n", opt.search.round, i + 1, count, t1);
-        return clears(p, all, &ref, std::max(lastOld, mid.back())) ? 1 : 0;
+        return playsOut(p, all, &ref, std::max(lastOld, mid.back()), keep);
     };
     g.clears = playAll<char>(count, opt.jobs, job);
     std::vector<unsigned long> none = g.before;
     none.insert(none.end(), g.after.begin(), g.after.end());
-    g.noTapClears = clears(p, none, &ref, lastOld);
+    const char noTap = playsOut(p, none, &ref, lastOld, keep);
+    g.noTapClears = noTap & kCleared;
+    g.noTapKept = noTap & kKept;
     g.played = count + 1;
     return g;
 }
@@ -290,14 +325,14 @@ Choice measureChoice(RoundPlay* p, const SegmentGrid& g, long t1, long gap, int 
 
 bool roomier(const Choice& a, const Choice& b) { return a.low != b.low ? a.low > b.low : a.sum > b.sum; }
 
-/// The choices that clear, widest first by a bound from above on their taps' tolerances (the
+/// The choices that clear and keep what is asked, widest first by a bound from above on their taps' tolerances (the
 /// grid alone, choices outside it taken to clear).
-std::vector<Choice> boundChoices(const SegmentGrid& g, int cap) {
+std::vector<Choice> boundChoices(const SegmentGrid& g, int cap, bool keptOnly = true) {
     std::vector<Choice> bound;
-    if (g.noTapClears) bound.push_back({-1, 0, cap, 0});
+    if (keptOnly ? g.noTapKept : g.noTapClears) bound.push_back({-1, 0, cap, 0});
     for (long t1 = g.from; t1 <= g.to; ++t1)
         for (long gap = 0; gap <= g.maxGap; ++gap)
-            if (g.at(t1, gap) == 1) bound.push_back(measureChoice(nullptr, g, t1, gap, cap));
+            if (keptOnly ? g.kept(t1, gap) : g.at(t1, gap) == 1) bound.push_back(measureChoice(nullptr, g, t1, gap, cap));
     std::stable_sort(bound.begin(), bound.end(), roomier);
     return bound;
 }
@@ -409,11 +444,29 @@ std::vector<Landing> landingsOf(RoundPlay& p, const std::vector<unsigned long>& 
     return out;
 }
 
+/// Trials cleared over all the meter's spreads.
+int meterScore(RoundPlay& p, const std::vector<unsigned long>& taps, const MeterOptions& mo, MeterResult* out = nullptr) {
+    MeterResult m = meter(p, taps, mo);
+    int n = 0;
+    for (const SpreadResult& s : m.spreads) n += s.cleared;
+    if (out) *out = m;
+    return n;
+}
+
+/// After widening: the segments of the taps the meter finds failing most are searched again for
+/// a choice that keeps the replay as wide and clears more of the meter's trials.
+void polish(RoundPlay& p, WidestResult& res, const Keep& keep, const WidestOptions& opt);
+
 }  // namespace
 
 int SegmentGrid::at(long t1, long gap) const {
     if (t1 < from || t1 > to || gap < 0 || gap > maxGap) return -1;
-    return clears[std::size_t((t1 - from) * (maxGap + 1) + gap)];
+    return clears[std::size_t((t1 - from) * (maxGap + 1) + gap)] & kCleared;
+}
+
+bool SegmentGrid::kept(long t1, long gap) const {
+    if (t1 < from || t1 > to || gap < 0 || gap > maxGap) return false;
+    return clears[std::size_t((t1 - from) * (maxGap + 1) + gap)] & kKept;
 }
 
 int tolerance(const Solution& s, std::size_t tap) { return std::min(s.earlier[tap], s.later[tap]); }
@@ -470,7 +523,7 @@ std::vector<unsigned long> segmentStarts(RoundPlay& p, const std::vector<unsigne
 SegmentGrid segmentGrid(RoundPlay& p, const std::vector<unsigned long>& taps, unsigned long at,
                         const WidestOptions& opt) {
     Span s = spanOf(segmentStarts(p, taps), at, 1);
-    return gridOver(p, taps, s.start, s.end, opt);
+    return gridOver(p, taps, s.start, s.end, opt, Keep{});
 }
 
 void gridReach(RoundPlay* p, const SegmentGrid& g, long t1, long gap, int which, int cap, int& earlier, int& later) {
@@ -495,6 +548,81 @@ void gridReach(RoundPlay* p, const SegmentGrid& g, long t1, long gap, int which,
     while (later < capL && ok(later + 1)) ++later;
 }
 
+namespace {
+
+void polish(RoundPlay& p, WidestResult& res, const Keep& keep, const WidestOptions& opt) {
+    const int cap = opt.search.maxShift;
+    Progress progress(opt.search.progress);
+    std::map<unsigned long, bool> tried;
+    for (int pass = 0; pass < opt.meterPasses; ++pass) {
+        MeterResult m;
+        const int score = meterScore(p, res.best.taps, opt.meter, &m);
+        const auto width = widthOf(res.best);
+        // The failing taps, most failures first, over every spread.
+        std::map<unsigned long, int> blame;
+        for (const SpreadResult& sp : m.spreads)
+            for (const TapFailure& f : sp.failures) blame[f.tap] += f.count;
+        std::vector<std::pair<int, unsigned long>> worst;
+        for (auto& kv : blame) worst.push_back({kv.second, kv.first});
+        std::sort(worst.rbegin(), worst.rend());
+        bool better = false;
+        int looked = 0;
+        for (std::size_t w = 0; w < worst.size() && looked < opt.meterTaps && !better; ++w) {
+            const unsigned long tap = worst[w].second;
+            if (tried.count(tap)) continue;
+            tried[tap] = true;
+            ++looked;
+            SegmentSearch rec;
+            rec.tap = tap;
+            rec.forMeter = true;
+            rec.before = std::get<0>(width);
+            rec.scoreBefore = rec.scoreAfter = score;
+            progress.line(true, "round %d: meter: the tap at %lu (%d failures), %d trials cleared\n", opt.search.round,
+                          tap, worst[w].first, score);
+            Span sp = spanOf(segmentStarts(p, res.best.taps), tap, 1);
+            SegmentGrid g = gridOver(p, res.best.taps, sp.start, sp.end, opt, keep);
+            rec.choices = g.played;
+            rec.firstFrom = g.from;
+            rec.firstTo = g.to;
+            // Choices as wide as the replay, by the room of their taps.
+            std::vector<Choice> bound = boundChoices(g, cap);
+            std::stable_sort(bound.begin(), bound.end(), [](const Choice& a, const Choice& b) { return a.sum > b.sum; });
+            int whole = 0;
+            for (const Choice& c : bound) {
+                if (whole >= opt.tries) break;
+                if (c.low < std::get<0>(width)) continue;
+                Choice e = measureChoice(&p, g, c.t1, c.gap, cap);
+                if (e.low < std::get<0>(width)) continue;
+                std::vector<unsigned long> mid = choiceTaps(c.t1, c.gap);
+                std::vector<unsigned long> next = g.before;
+                next.insert(next.end(), mid.begin(), mid.end());
+                next.insert(next.end(), g.after.begin(), g.after.end());
+                if (next == res.best.taps) continue;
+                ++whole;
+                Solution s = measureFast(p, next, cap, opt.jobs);
+                const auto w2 = widthOf(s);
+                if (!s.found || std::get<0>(w2) < std::get<0>(width) || std::get<1>(w2) < std::get<1>(width) ||
+                    s.run.hits > keep.hits || s.run.minTime < keep.minTime || s.run.goalTime < keep.goalTime)
+                    continue;
+                const int sc = meterScore(p, next, opt.meter);
+                progress.line(true, "round %d:   choice %ld+%ld: %d trials cleared, was %d\n", opt.search.round, c.t1,
+                              c.gap, sc, score);
+                if (sc > score) {
+                    res.best = s;
+                    rec.scoreAfter = sc;
+                    better = rec.widened = true;
+                    if (opt.onWider) opt.onWider(s);
+                    break;
+                }
+            }
+            res.searches.push_back(rec);
+        }
+        if (!better) break;
+    }
+}
+
+}  // namespace
+
 WidestResult widest(RoundPlay& p, const std::vector<unsigned long>& taps, const WidestOptions& opt) {
     WidestResult res;
     const int cap = opt.search.maxShift;
@@ -502,24 +630,38 @@ WidestResult widest(RoundPlay& p, const std::vector<unsigned long>& taps, const 
     res.best = measureFast(p, taps, cap, opt.jobs);
     if (!res.best.found) return res;
     res.startTolerance = std::get<0>(widthOf(res.best));
-    // Taps whose segments were searched without widening, per span: not searched again.
+    // A wider replay must not take more creature hits nor run the countdown much lower: a
+    // person who taps a little off would run out of time.
+    Keep keep{res.best.run.hits, std::min(res.best.run.minTime - opt.timeGiven, opt.timeFloor),
+              res.best.run.goalTime - opt.timeGiven};
+    // Taps whose segments were searched without widening, per way of searching: not again.
     std::map<std::pair<unsigned long, int>, bool> tried;
     for (int pass = 0; pass < opt.passes; ++pass) {
         const Solution& cur = res.best;
         std::vector<unsigned long> starts = segmentStarts(p, cur.taps);
         const int low = std::get<0>(widthOf(cur));
         bool widened = false;
-        for (int spanned = 1; spanned <= opt.span && !widened; ++spanned) {
+        // Ways of searching: the tap's segment alone (0), with the segment before it (1), with the
+        // one after it (2).
+        for (int way = 0; way <= (opt.span > 1 ? 2 : 0) && !widened; ++way) {
             for (std::size_t i = 0; i < cur.taps.size() && !widened; ++i) {
                 if (tolerance(cur, i) != low) continue;
                 const unsigned long tap = cur.taps[i];
-                if (tried.count({tap, spanned})) continue;
-                tried[{tap, spanned}] = true;
-                Span sp = spanOf(starts, tap, spanned);
-                Span inner = spanOf(starts, tap, 1);
+                if (tried.count({tap, way})) continue;
+                tried[{tap, way}] = true;
+                const int spanned = way == 0 ? 1 : 2;
+                Span own = spanOf(starts, tap, 1);
+                Span sp = way == 1 ? spanOf(starts, tap, 2) : own;
+                Span inner = own;
+                if (way == 2) {
+                    if (own.end >= kRunLimit) continue;
+                    inner = spanOf(starts, own.end, 1);
+                    sp.end = inner.end;
+                }
                 SegmentSearch rec;
                 rec.tap = tap;
                 rec.spanned = spanned;
+                rec.withNext = way == 2;
                 rec.before = low;
                 progress.line(true, "round %d: widening the tap at %lu (tolerance %d), %d segment(s) from frame %lu\n",
                               opt.search.round, tap, low, spanned, sp.start);
@@ -537,16 +679,18 @@ WidestResult widest(RoundPlay& p, const std::vector<unsigned long>& taps, const 
                         std::vector<unsigned long> mid = choiceTaps(ways[w].choice.t1, ways[w].choice.gap);
                         heads.push_back(splice(cur.taps, sp.start, inner.end, mid));
                         innerStart.push_back(ways[w].frame);
-                        rec.choices += 1;
+                        ++rec.ways;
                     }
                 }
                 for (std::size_t h = 0; h < heads.size() && !widened; ++h) {
-                    SegmentGrid g = gridOver(p, heads[h], innerStart[h], inner.end, opt);
+                    SegmentGrid g = gridOver(p, heads[h], innerStart[h], inner.end, opt, keep);
                     rec.choices += g.played;
                     rec.firstFrom = g.from;
                     rec.firstTo = g.to;
                     std::vector<Choice> bound = boundChoices(g, cap);
                     if (!bound.empty()) rec.bestLocal = std::max(rec.bestLocal, bound[0].low);
+                    std::vector<Choice> any = boundChoices(g, cap, false);
+                    if (!any.empty()) rec.bestAny = std::max(rec.bestAny, any[0].low);
                     // Choices that may be wider, best first: measured exactly, then with the taps
                     // around them, then on the whole replay.
                     int near = 0, whole = 0;
@@ -568,7 +712,8 @@ WidestResult widest(RoundPlay& p, const std::vector<unsigned long>& taps, const 
                         progress.line(true, "round %d:   choice %ld+%ld: smallest tolerance %d (%d taps), was %d\n",
                                       opt.search.round, c.t1, c.gap, std::get<0>(widthOf(s)),
                                       -std::get<1>(widthOf(s)), low);
-                        if (wider(s, cur)) {
+                        if (wider(s, cur) && s.run.hits <= keep.hits && s.run.minTime >= keep.minTime &&
+                            s.run.goalTime >= keep.goalTime) {
                             res.best = s;
                             if (opt.onWider) opt.onWider(s);
                             widened = rec.widened = true;
@@ -581,6 +726,7 @@ WidestResult widest(RoundPlay& p, const std::vector<unsigned long>& taps, const 
         }
         if (!widened || std::get<0>(widthOf(res.best)) >= opt.target) break;
     }
+    polish(p, res, keep, opt);
     // The figures reported are check()'s own.
     res.best = check(p, res.best.taps, opt.search);
     return res;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Meter.h"
 #include "Search.h"
 
 class RoundPlay;
@@ -33,8 +34,17 @@ struct WidestOptions {
     /// after which it stops.
     int passes = 40;
     int target = 1 << 20;
+    /// A wider replay takes no more creature hits than the one given, its countdown stays at or
+    /// above the given replay's lowest less timeGiven, or at timeFloor (s) if that is lower, and
+    /// it reaches the goal with no less than the given replay's time there less timeGiven.
+    float timeGiven = 0.5f, timeFloor = 2.0f;
     /// Tolerance measured (frames; as SearchOptions::maxShift) and progress lines.
     SearchOptions search;
+    /// Then, passes of the meter's search: the segments of the taps the meter's trials fail at
+    /// most (meterTaps of them a pass) are searched for a choice as wide that clears more trials.
+    int meterPasses = 6;
+    int meterTaps = 3;
+    MeterOptions meter{{2, 3}, 200, 16};
     /// Called with each wider replay as it is found (so a long run that is stopped keeps it).
     std::function<void(const Solution&)> onWider;
 };
@@ -43,13 +53,20 @@ struct WidestOptions {
 struct SegmentSearch {
     unsigned long tap = 0;          ///< the tight tap it was searched for
     int spanned = 1;                ///< segments searched jointly
+    bool withNext = false;          ///< the second is the one after the tap's (else before)
     long firstFrom = 0, firstTo = 0;  ///< first-tap frames tried (of the later segment)
     long choices = 0;               ///< tap choices played
     int before = 0;                 ///< the tap's tolerance before
     /// The widest smallest tolerance of the segment's own taps: a bound from above over every
-    /// choice played, and the widest measured among those looked at closely.
-    int bestLocal = 0, bestExact = 0;
+    /// choice played that keeps what a wider replay must keep, the same over every choice that
+    /// clears at all, and the widest measured among those looked at closely.
+    int bestLocal = 0, bestAny = 0, bestExact = 0;
+    /// Ways of landing of the earlier segment followed (a joint search).
+    int ways = 0;
     bool widened = false;           ///< a choice was taken
+    /// A search of the meter's: trials cleared before and after.
+    bool forMeter = false;
+    int scoreBefore = 0, scoreAfter = 0;
 };
 
 struct WidestResult {
@@ -81,12 +98,15 @@ struct SegmentGrid {
     int maxGap = 0;
     std::vector<unsigned long> before, after;  ///< the kept taps
     /// clears[(t1 - from) * (maxGap + 1) + gap]: gap 0 is one tap, else two taps gap apart;
-    /// and the choice of no tap.
+    /// and the choice of no tap. Bit 1: the round is cleared; bit 2: and what a wider replay
+    /// must keep is kept.
     std::vector<char> clears;
-    bool noTapClears = false;
+    bool noTapClears = false, noTapKept = false;
     long played = 0;
     /// Whether the choice clears (-1: not played).
     int at(long t1, long gap) const;
+    /// Whether the choice clears and keeps what a wider replay must keep.
+    bool kept(long t1, long gap) const;
 };
 SegmentGrid segmentGrid(RoundPlay& p, const std::vector<unsigned long>& taps, unsigned long at,
                         const WidestOptions& opt);

@@ -181,10 +181,24 @@ int work(const Options& o, int round, Slot& slot, FILE* report) {
         wo.jobs = o.jobs;
         wo.onWider = [&](const Solution& s) { writeReplay(o, round, s); };
         WidestResult w = widest(play, taps, wo);
-        for (const SegmentSearch& r : w.searches)
-            std::fprintf(report, "  tap %lu (tolerance %d): %d segment(s), first taps %ld..%ld, %ld choices, widest at most %d, measured %d%s\n",
-                         r.tap, r.before, r.spanned, r.firstFrom, r.firstTo, r.choices, r.bestLocal, r.bestExact,
-                         r.widened ? ", widened" : "");
+        for (const SegmentSearch& r : w.searches) {
+            if (r.forMeter) {
+                std::fprintf(report, "  meter, tap %lu: first taps %ld..%ld, %ld choices; trials cleared %d -> %d\n", r.tap,
+                             r.firstFrom, r.firstTo, r.choices, r.scoreBefore, r.scoreAfter);
+                continue;
+            }
+            if (r.spanned > 1 && r.ways == 0) {
+                std::fprintf(report, "  tap %lu (tolerance %d): with the segment %s: no landing of the earlier has more room\n",
+                             r.tap, r.before, r.withNext ? "after" : "before");
+                continue;
+            }
+            std::fprintf(report,
+                         "  tap %lu (tolerance %d): %s (%d landings), first taps %ld..%ld, %ld choices; "
+                         "widest at most %d (%d with more hits or less time), measured %d%s\n",
+                         r.tap, r.before, r.spanned == 1 ? "its segment" : r.withNext ? "with the next" : "with the one before",
+                         r.ways, r.firstFrom, r.firstTo, r.choices, r.bestLocal, r.bestAny,
+                         r.bestExact, r.widened ? ", widened" : "");
+        }
         std::string r = row(round, w.best, seconds(), so.maxShift);
         std::snprintf(slot.row, kRowSize, "%s%s", r.c_str(), tightest(w.best).c_str());
         slot.done = 1;
