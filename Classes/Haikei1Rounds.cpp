@@ -1360,7 +1360,7 @@ void Haikei1::buildCourse(int number) {
             createJimen(200, 130);
             createIka(40, 70);
             createIka(40, 40);
-            createDelay(90);
+            createDelay(80);
             power1(100, 130);
             createKamome(150, 230);
             createKamome(150, 250);
@@ -1371,7 +1371,7 @@ void Haikei1::buildCourse(int number) {
             createIka(40, 50);
             createDelay(80);
             power1(35, 100);
-            createJimen(70, 70);
+            createJimen(40, 70);
             createIka(40, 40);
             createIka(40, 50);
             createDelay(80);
@@ -1390,12 +1390,12 @@ void Haikei1::buildCourse(int number) {
             createIka(40, 40);
             createDelay(80);
             power1(70, 130);
-            createJimen(70, 100);
+            createJimen(140, 100);
             createIka(40, 40);
             createIka(40, 50);
             createDelay(80);
             power2(100, 100);
-            createDaruma(250, 70);
+            createDaruma(560, 70);
             createKamome(350, 200);
             createKamome(350, 220);
             createKamome(350, 240);
@@ -1413,7 +1413,7 @@ void Haikei1::buildCourse(int number) {
             createJimen(200, 100);
             createIka(40, 70);
             createIka(40, 40);
-            createDelay(90);
+            createDelay(80);
             power2(35, 160);
             createJimen(70, 130);
             createIka(40, 70);
@@ -1469,7 +1469,7 @@ void Haikei1::buildCourse(int number) {
             createJimen(200, 100);
             createIka(40, 70);
             createIka(40, 40);
-            createDelay(90);
+            createDelay(80);
             power2(70, 160);
             createJimen(140, 130);
             createIka(40, 70);
@@ -1485,7 +1485,7 @@ void Haikei1::buildCourse(int number) {
             createIka(40, 50);
             createDelay(80);
             power2(100, 100);
-            createDaruma(300, 70);
+            createDaruma(590, 70);
             createKamome(350, 200);
             createKamome(350, 220);
             createKamome(350, 240);
@@ -1518,7 +1518,7 @@ void Haikei1::buildCourse(int number) {
             createJimen(320, 100);
             createIka(40, 40);
             createIka(40, 50);
-            createDelay(90);
+            createDelay(80);
             createJimen(70, 70);
             createIka(40, 40);
             createIka(40, 50);
