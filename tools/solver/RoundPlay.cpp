@@ -1,17 +1,25 @@
 #include "RoundPlay.h"
 
 #include <box2d/box2d.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "GameLayer.h"
 #include "Haikei.h"
 #include "Hurdle.h"
 #include "Manager.h"
 #include "OffscreenRun.h"
+#include "Player.h"
 #include "Power.h"
 #include "engine/Director.h"
 #include "engine/Host.h"
@@ -27,7 +35,7 @@ RoundPlay::RoundPlay(int round) : round_(round) {
     restart();
 }
 
-RoundPlay::~RoundPlay() = default;
+RoundPlay::~RoundPlay() { reapCopies(true); }
 
 void RoundPlay::launchGame() {
     run_.reset();
@@ -165,6 +173,233 @@ uint64_t RoundPlay::pickHitDigest() const {
         if (auto* p = dynamic_cast<Power*>(s)) mix(p->getIsGet());
     return d;
 }
+
+namespace {
+
+/// A running digest of values (word by word: floats by their bits, so only equal ones agree).
+class Digest {
+public:
+    void add(float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        mix(bits);
+    }
+    void add(bool v) { mix(v ? 1 : 2); }
+    void add(int v) { mix(uint64_t(uint32_t(v))); }
+    void add(std::size_t v) { mix(uint64_t(v)); }
+    void add(const b2Vec2& v) {
+        add(v.x);
+        add(v.y);
+    }
+    uint64_t value() const { return d_; }
+
+private:
+    void mix(uint64_t w) {
+        d_ = (d_ ^ w) * 0x100000001b3ull;
+        d_ ^= d_ >> 29;
+    }
+    uint64_t d_ = 1469598103934665603ull;
+};
+
+/// The broad phase's (enlarged) box of a fixture: when it is moved decides when contacts
+/// begin to be looked at, so two plays alike in all else may still differ by it.
+struct ProxyFinder {
+    const b2BroadPhase* broadPhase;
+    const b2Fixture* fixture;
+    int found = -1;
+    bool QueryCallback(int32 proxy) {
+        if (static_cast<const b2FixtureProxy*>(broadPhase->GetUserData(proxy))->fixture != fixture) return true;
+        found = proxy;
+        return false;
+    }
+};
+
+/// Which of the course's bodies `b` is (solids by index, springs from 1000), or -1.
+int bodyIndex(const Haikei& h, const b2Body* b) {
+    const auto& solids = h.getSolidBodies();
+    auto s = std::find(solids.begin(), solids.end(), b);
+    if (s != solids.end()) return int(s - solids.begin());
+    const auto& springs = h.getSpringBodies();
+    auto k = std::find(springs.begin(), springs.end(), b);
+    return k != springs.end() ? 1000 + int(k - springs.begin()) : -1;
+}
+
+bool writeAll(int fd, const char* data, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = write(fd, data, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        data += w;
+        n -= std::size_t(w);
+    }
+    return true;
+}
+
+}  // namespace
+
+uint64_t RoundPlay::stateDigest() const {
+    Haikei* h = fresh_ ? nullptr : course();
+    if (!h) return 0;
+    Digest d;
+    d.add(h->getState());
+    d.add(h->getInAir());
+    d.add(h->getJumpCount());
+    d.add(h->getPositionX());
+    if (Manager* m = Manager::getInstance()) d.add(m->getTime());
+    d.add(springThrows_);
+    b2Body* body = h->getPlayerBody();
+    d.add(body->GetPosition());
+    d.add(body->GetAngle());
+    d.add(body->GetLinearVelocity());
+    d.add(body->GetAngularVelocity());
+    d.add(body->IsAwake());
+    const b2Fixture* fixture = body->GetFixtureList();
+    d.add(fixture->GetFriction());
+    const b2BroadPhase& bp = h->getWorld()->GetContactManager().m_broadPhase;
+    ProxyFinder finder{&bp, fixture};
+    bp.Query(&finder, fixture->GetAABB(0));
+    if (finder.found >= 0) {
+        const b2AABB& fat = bp.GetFatAABB(finder.found);
+        d.add(fat.lowerBound);
+        d.add(fat.upperBound);
+    }
+    for (b2ContactEdge* ce = body->GetContactList(); ce; ce = ce->next) {
+        d.add(bodyIndex(*h, ce->other));
+        d.add(ce->contact->IsTouching());
+        const b2Manifold* m = ce->contact->GetManifold();
+        d.add(m->pointCount);
+        for (int i = 0; i < m->pointCount; ++i) {
+            d.add(m->points[i].normalImpulse);
+            d.add(m->points[i].tangentImpulse);
+        }
+    }
+    if (Player* pl = h->getPlayerObj()) d.add(pl->getNumberOfRunningActions());
+    // Creatures start by where the player is; where they are and whether they move or were hit
+    // is what they are.
+    for (Hurdle* c : h->getHurdles()) {
+        d.add(c->getIsHit());
+        d.add(c->getIsMove());
+        d.add(c->getPositionX());
+        d.add(c->getPositionY());
+    }
+    for (eng::Sprite* s : h->getPowers()) d.add(static_cast<Power*>(s)->getIsGet());
+    return d.value();
+}
+
+uint64_t RoundPlay::quickDigest() const {
+    Haikei* h = fresh_ ? nullptr : course();
+    if (!h) return 0;
+    Digest d;
+    b2Body* body = h->getPlayerBody();
+    d.add(body->GetPosition());
+    d.add(body->GetLinearVelocity());
+    d.add(h->getInAir());
+    return d.value();
+}
+
+namespace {
+
+/// The libraries a copy plays the round with: the C and C++ runtime, the physics, the media
+/// library the game's sounds go through. Every other library (network, pictures, fonts,
+/// windows and their dependencies, over a hundred in all) is left out of copies: copying the
+/// mappings of a process costs by their number, and these are most of them.
+bool keptInCopies(std::string_view path) {
+    static const char* const kKept[] = {
+        // The program's own libraries: a symbol not yet bound is looked up through them.
+        "/libSDL2-2.0", "/libSDL2_image", "/libSDL2_ttf", "/libSDL2_mixer", "/libfontconfig", "/libcurl",
+        "/libpng16", "/libbox2d", "/libsqlite3", "/libstdc++", "/libm.so", "/libgcc_s", "/libc.so", "/ld-linux",
+        // Libraries with work of their own to do in a new process (fork handlers).
+        "/libp11-kit", "/libgnutls"};
+    if (path.find(".so") == std::string_view::npos || path.find("/lib") == std::string_view::npos) return true;
+    for (const char* k : kKept)
+        if (path.find(k) != std::string_view::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+void RoundPlay::leaveLibrariesOutOfCopies(bool out) {
+    if (out) {
+        std::ifstream maps("/proc/self/maps");
+        std::string line;
+        while (std::getline(maps, line)) {
+            unsigned long lo = 0, hi = 0;
+            if (std::sscanf(line.c_str(), "%lx-%lx", &lo, &hi) != 2) continue;
+            std::size_t slash = line.find('/');
+            if (slash == std::string::npos || keptInCopies(std::string_view(line).substr(slash))) continue;
+            if (madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTFORK) == 0) leftOut_.emplace_back(lo, hi);
+        }
+        return;
+    }
+    for (const auto& r : leftOut_) madvise(reinterpret_cast<void*>(r.first), r.second - r.first, MADV_DOFORK);
+    leftOut_.clear();
+}
+
+bool RoundPlay::inCopy(const std::function<void(int fd)>& work, std::string& out) {
+    // A copy ends by writing this after its work and closing the pipe; it is then left to tear
+    // itself down while this process goes on (it is reaped later).
+    static const char kDone[] = "copy done";
+    const std::size_t doneSize = sizeof kDone - 1;
+    out.clear();
+    reapCopies(false);
+    // A copy that needs a library left out of it fails (and the caller plays the try here);
+    // should that keep happening, copies get every library again.
+    if (!leanChecked_) {
+        leanChecked_ = true;
+        leaveLibrariesOutOfCopies(true);
+    } else if (failedCopies_ > kFailedCopiesAllowed && !leftOut_.empty()) {
+        leaveLibrariesOutOfCopies(false);
+    }
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        const struct rlimit noCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        work(fds[1]);
+        writeAll(fds[1], kDone, doneSize);
+        close(fds[1]);
+        // No destructors, no buffered output: the copy only hands back what it wrote.
+        _exit(0);
+    }
+    close(fds[1]);
+    copies_.push_back(pid);
+    char buf[65536];
+    for (;;) {
+        ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        out.append(buf, std::size_t(n));
+    }
+    close(fds[0]);
+    if (out.size() < doneSize || out.compare(out.size() - doneSize, doneSize, kDone) != 0) {
+        ++failedCopies_;
+        return false;
+    }
+    out.resize(out.size() - doneSize);
+    return true;
+}
+
+void RoundPlay::reapCopies(bool all) {
+    std::size_t kept = 0;
+    for (pid_t pid : copies_) {
+        int status = 0;
+        pid_t r;
+        while ((r = waitpid(pid, &status, all ? 0 : WNOHANG)) < 0 && errno == EINTR) {
+        }
+        if (r == 0) copies_[kept++] = pid;
+    }
+    copies_.resize(kept);
+}
+
+bool writeBytes(int fd, const void* data, std::size_t n) { return writeAll(fd, static_cast<const char*>(data), n); }
 
 bool readTaps(const std::string& path, std::vector<unsigned long>& taps) {
     std::ifstream in(path);

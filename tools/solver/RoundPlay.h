@@ -2,6 +2,7 @@
 // number exactly as a replay script delivers them; reads back what the course world did.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ class Scene;
 /// The frames of the taps of a replay script. False (and a message naming the file and line on
 /// standard error) if it cannot be read or does not parse.
 bool readTaps(const std::string& path, std::vector<unsigned long>& taps);
+
+/// Writes all `n` bytes to `fd` (for the work of RoundPlay::inCopy); false if it cannot.
+bool writeBytes(int fd, const void* data, std::size_t n);
 
 /// What the course shows after a frame.
 struct RoundObs {
@@ -56,6 +60,18 @@ public:
     std::string touching() const;
     /// A digest of which fire items were picked and which creatures hit.
     uint64_t pickHitDigest() const;
+    /// A digest of what decides how the round goes on from now: the course's state and scroll,
+    /// the countdown, spring throws, the player's body as the physics keeps it (position, speed,
+    /// friction, its box in the broad phase, its contacts in order with their impulses), the
+    /// creatures, springs and fire items. Two plays of the round with the same digest at the
+    /// same frame play on alike to the end.
+    uint64_t stateDigest() const;
+    /// A cheap part of the above (the player's body): where it differs, the whole does.
+    uint64_t quickDigest() const;
+    /// Runs `work` on a copy of the game as it stands now (a forked copy of this process) and
+    /// returns in `out` what it wrote to the descriptor it is given; the game here stays as it
+    /// was. False if no copy could be made or the copy did not finish its work.
+    bool inCopy(const std::function<void(int fd)>& work, std::string& out);
     /// The scene classes that became the running scene, in order.
     std::vector<std::string> scenes() const;
     Haikei* course() const;
@@ -69,6 +85,20 @@ public:
 
 private:
     void launchGame();
+    /// Waits for the copies that have ended (all: for every copy).
+    void reapCopies(bool all);
+    /// Leaves the mappings of the libraries a copy does not play with out of copies (or, with
+    /// false, puts them back).
+    void leaveLibrariesOutOfCopies(bool out);
+    std::vector<int> copies_;  ///< process ids of copies not yet reaped
+    std::vector<std::pair<unsigned long, unsigned long>> leftOut_;  ///< address ranges
+    bool leanChecked_ = false;
+    int failedCopies_ = 0;
+    static constexpr int kFailedCopiesAllowed = 20;
+
+public:
+    /// Copies that did not finish their work, so far.
+    int failedCopies() const { return failedCopies_; }
     int round_;
     std::unique_ptr<OffscreenRun> run_;
     int springThrows_ = 0;

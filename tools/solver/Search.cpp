@@ -5,9 +5,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
+#include <type_traits>
 
 #include "RoundPlay.h"
 
@@ -43,6 +47,23 @@ constexpr float kMinSafeTime = 0.5f;
 constexpr unsigned long kRunLimit = 20000;
 /// Seconds between progress lines.
 constexpr double kProgressSeconds = 5;
+
+/// Runs `work` on a copy of the game as `p` stands now and hands back its result; false if no
+/// copy could be made (the caller then plays the try here).
+template <class T>
+bool runInCopy(RoundPlay& p, T& out, const std::function<T()>& work) {
+    static_assert(std::is_trivially_copyable_v<T>, "results come back as bytes");
+    std::string bytes;
+    bool ok = p.inCopy(
+        [&](int fd) {
+            T v = work();
+            writeBytes(fd, &v, sizeof v);
+        },
+        bytes);
+    if (!ok || bytes.size() != sizeof(T)) return false;
+    std::memcpy(&out, bytes.data(), sizeof(T));
+    return true;
+}
 
 /// One segment of play from a search node to the next event.
 struct Segment {
@@ -134,8 +155,8 @@ private:
 
 class Searcher {
 public:
-    Searcher(RoundPlay& p, const SearchOptions& o, int minMargin, long& runs)
-        : p_(p), opt_(o), minMargin_(minMargin), runs_(runs), progress_(o) {}
+    Searcher(RoundPlay& p, const SearchOptions& o, int minMargin, int nodeBudget, long& runs)
+        : p_(p), opt_(o), minMargin_(minMargin), nodeBudget_(nodeBudget), runs_(runs), progress_(o) {}
 
     bool found = false;
     int bestHits = 0;    ///< creature hits of the way found (valid once found)
@@ -146,7 +167,13 @@ public:
     /// Depth-first from `node`; true once a way without creature hits was found.
     bool expand(const Node& node, int depth) {
         if (++nodes > budget()) return false;
-        p_.replay(node.taps, node.frame);
+        // The tries of this node are kept while its children are searched, and no longer.
+        struct Forget {
+            std::map<std::pair<std::vector<unsigned long>, unsigned long>, std::map<std::pair<long, long>, Cand>>& m;
+            const Node& n;
+            ~Forget() { m.erase({n.taps, n.frame}); }
+        } forget{tried_, node};
+        goTo(node);
         ++runs_;
         RoundObs o = p_.obs();
         deepest_ = std::max(deepest_, o.frame);
@@ -277,10 +304,30 @@ private:
                (!found || best[0].c.hits < bestHits);
     }
 
+    /// Where taps at t1 and t2 (-1: none) lead from node `n`; each try is made once.
     Cand eval(const Node& n, long t1, long t2) {
-        p_.replay(n.taps, n.frame);
+        auto& known = tried_[{n.taps, n.frame}];
+        auto hit = known.find({t1, t2});
+        if (hit != known.end()) return hit->second;
         ++runs_;
-        return runTaps(p_, t1, t2, n.minTime);
+        Cand c;
+        if (long(n.frame) < opt_.forkFrom || !(goTo(n), runInCopy<Cand>(p_, c, [&]() {
+                                                     return runTaps(p_, t1, t2, n.minTime);
+                                                 }))) {
+            p_.replay(n.taps, n.frame);
+            atValid_ = false;
+            c = runTaps(p_, t1, t2, n.minTime);
+        }
+        known.emplace(std::make_pair(t1, t2), c);
+        return c;
+    }
+
+    /// Brings the game to the state of node `n` (unless it is there already).
+    void goTo(const Node& n) {
+        if (atValid_ && at_.frame == n.frame && at_.taps == n.taps) return;
+        p_.replay(n.taps, n.frame);
+        at_ = n;
+        atValid_ = true;
     }
 
     static long gapOf(const Cand& c) { return c.t2 < 0 ? -1 : c.t2 - c.t1; }
@@ -321,7 +368,7 @@ private:
     }
 
     /// Nodes the search may use: after a way is found, a few more to look for one with fewer hits.
-    int budget() const { return found ? std::min(opt_.nodeBudget, foundAt_ + opt_.hitBudget) : opt_.nodeBudget; }
+    int budget() const { return found ? std::min(nodeBudget_, foundAt_ + opt_.hitBudget) : nodeBudget_; }
 
     /// Keeps a way to the goal; true (stop searching) once it has no hits.
     bool record(const Node& node, const RoundObs& o) {
@@ -411,11 +458,17 @@ private:
     RoundPlay& p_;
     SearchOptions opt_;
     int minMargin_;
+    int nodeBudget_;
     long& runs_;
     Progress progress_;
     int foundAt_ = 0;  ///< nodes searched when the first way was found
     unsigned long deepest_ = 0;
     std::map<std::tuple<int, int, unsigned long long>, int> ids_;
+    /// The node whose state the game is in, when atValid_.
+    Node at_;
+    bool atValid_ = false;
+    /// Tries made from the nodes being searched: (node taps, frame) -> (t1, t2) -> result.
+    std::map<std::pair<std::vector<unsigned long>, unsigned long>, std::map<std::pair<long, long>, Cand>> tried_;
 };
 
 /// The frames a tap may move to: not onto or past its neighbours, and at most maxShift.
@@ -437,33 +490,259 @@ struct Keep {
 /// second (never asking for more than 2 s), so the path keeps its fire items.
 Keep keepOf(const ClearRun& run) { return {run.hits, std::min(run.minTime - 0.5f, 2.0f)}; }
 
-/// How many frames tap i can move alone towards `dir` with the round still cleared and what
-/// `keep` asks kept (up to `cap`).
-int reachOf(RoundPlay& p, const std::vector<unsigned long>& taps, std::size_t i, int dir, int cap, Keep keep,
-            long& runs) {
-    int ok = 0;
-    std::vector<unsigned long> moved = taps;
-    for (int d = 1; d <= cap; ++d) {
-        moved[i] = static_cast<unsigned long>(long(taps[i]) + dir * d);
-        ++runs;
-        ClearRun r = playOut(p, moved);
-        if (!r.cleared || r.hits > keep.hits || r.minTime < keep.minTime) break;
-        ok = d;
+/// Where a play of the round from its start has got to, with what playOut reports of it.
+struct PlayState {
+    ClearRun r;
+    std::size_t next = 0;  ///< the next tap to make
+    bool wasInAir = false, done = false;
+    long lastTap = -1;
+    float seenUpTo = 0;  ///< the screen's right edge at the last tap
+    float timeLeft = 10;  ///< the countdown after the last frame
+};
+
+/// Plays the next frame of `taps`; true once the round has ended (s.r says how).
+bool playFrame(RoundPlay& p, const std::vector<unsigned long>& taps, PlayState& s) {
+    if (s.done) return true;
+    ClearRun& r = s.r;
+    if (p.frame() >= kRunLimit) {
+        r.missedOn = "time";
+        return s.done = true;
     }
-    return ok;
+    unsigned long f = p.frame();
+    bool tap = false;
+    while (s.next < taps.size() && taps[s.next] <= f) tap = tap || taps[s.next++] == f;
+    if (tap) {
+        s.lastTap = long(f);
+        s.seenUpTo = p.obs().screenRight;
+    }
+    p.step(tap);
+    RoundObs o = p.obs();
+    if (s.wasInAir && !o.inAir && o.state == 1 && s.lastTap >= 0 && o.surface >= 0 && o.surfaceLeft > s.seenUpTo)
+        r.blindTaps.push_back(static_cast<unsigned long>(s.lastTap));
+    if (!o.inAir) s.lastTap = -1;
+    s.wasInAir = o.inAir;
+    s.timeLeft = o.timeLeft;
+    r.minTime = std::min(r.minTime, o.timeLeft);
+    r.hits = o.hits;
+    if (o.state == 3) {
+        r.cleared = true;
+        r.goalFrame = o.frame;
+        r.goalTime = o.timeLeft;
+        return s.done = true;
+    }
+    if (o.state != 1) {
+        r.missFrame = f;
+        r.missedOn = o.timeLeft <= 0 ? "time" : p.touching();
+        if (r.missedOn.empty()) r.missedOn = "fall";
+        return s.done = true;
+    }
+    return false;
 }
+
+/// What moving a tap asks of the play's end.
+struct Ending {
+    bool cleared = false;
+    int hits = 0;
+    float minTime = 10;
+};
+
+Ending endingOf(const PlayState& s) { return {s.r.cleared, s.r.hits, s.r.minTime}; }
+
+/// Measures how far single taps of a replay can move, trying each move from a state kept just
+/// before the tap (so the round is not played up to it again for every try) and stopping a try
+/// once it is back in the state of the unmoved play.
+class Shifter {
+public:
+    Shifter(RoundPlay& p, const SearchOptions& opt, long& runs) : p_(p), opt_(opt), runs_(runs) {}
+
+    /// How many frames tap i of `taps` can move alone towards `dir` (up to `cap`) with the round
+    /// still cleared and what `keep` asks kept. The tries branch off at frame `from`: after the
+    /// tap before, at or before every frame tap i is moved to.
+    int reach(const std::vector<unsigned long>& taps, std::size_t i, int dir, int cap, Keep keep, unsigned long from) {
+        int ok = 0;
+        std::vector<unsigned long> moved = taps;
+        for (int d = 1; d <= cap; ++d) {
+            moved[i] = static_cast<unsigned long>(long(taps[i]) + dir * d);
+            ++runs_;
+            Ending r = tryMove(taps, moved, i, from);
+            if (!r.cleared || r.hits > keep.hits || r.minTime < keep.minTime) break;
+            ok = d;
+        }
+        return ok;
+    }
+
+private:
+    /// The unmoved play from `from` on: after each frame its digest, and the lowest countdown
+    /// from that frame to the end.
+    struct Base {
+        std::vector<unsigned long> taps;
+        unsigned long from = 0;
+        bool valid = false;
+        std::vector<uint64_t> digest, quick;
+        std::vector<float> lowestFrom;
+        Ending end;
+    };
+
+    /// The end of the play of `moved` (which differs from `taps` in tap i only).
+    Ending tryMove(const std::vector<unsigned long>& taps, const std::vector<unsigned long>& moved, std::size_t i,
+                   unsigned long from) {
+        const Base* base = nullptr;
+        if (opt_.rejoin) {
+            baseFor(taps, from);
+            base = base_.valid ? &base_ : nullptr;
+        }
+        // Both plays have made tap i (moved or not) after this frame; from there on their taps agree.
+        const unsigned long joinAfter = std::max(taps[i], moved[i]) + 1;
+        Ending e;
+        if (fromKept(from, taps, e, [&]() { return finish(moved, joinAfter, base); })) return e;
+        return finish(moved, joinAfter, base);
+    }
+
+    /// Plays `moved` on from the state the game is in to the end, or until it is back in the
+    /// base's state.
+    Ending finish(const std::vector<unsigned long>& moved, unsigned long joinAfter, const Base* base) {
+        PlayState s = play_;
+        while (!playFrame(p_, moved, s)) {
+            const unsigned long f = p_.frame();
+            if (!base || f < joinAfter || f < base->from) continue;
+            const std::size_t k = f - base->from;
+            if (k >= base->digest.size() || p_.quickDigest() != base->quick[k]) continue;
+            if (p_.stateDigest() == base->digest[k])
+                return {base->end.cleared, base->end.hits, std::min(s.r.minTime, base->lowestFrom[k])};
+        }
+        return endingOf(s);
+    }
+
+    /// Makes base_ the play of `taps` from `from` (or earlier) on.
+    void baseFor(const std::vector<unsigned long>& taps, unsigned long from) {
+        if (base_.valid && base_.taps == taps && base_.from <= from + 1) return;
+        base_.valid = false;
+        std::string bytes;
+        auto record = [&](int fd) {
+            PlayState s = play_;
+            std::vector<uint64_t> digest, quick;
+            std::vector<float> time;
+            while (!playFrame(p_, taps, s)) {
+                digest.push_back(p_.stateDigest());
+                quick.push_back(p_.quickDigest());
+                time.push_back(s.timeLeft);
+            }
+            Ending end = endingOf(s);
+            std::size_t n = digest.size();
+            writeBytes(fd, &end, sizeof end);
+            writeBytes(fd, &n, sizeof n);
+            writeBytes(fd, digest.data(), n * sizeof(uint64_t));
+            writeBytes(fd, quick.data(), n * sizeof(uint64_t));
+            writeBytes(fd, time.data(), n * sizeof(float));
+        };
+        if (long(from) >= opt_.forkFrom) {
+            goTo(taps, from);
+            if (!p_.inCopy(record, bytes)) bytes.clear();
+        }
+        if (bytes.empty()) {
+            // Early in the round: played here, up to `from` again.
+            startAt(taps, from);
+            PlayState s = play_;
+            base_.digest.clear();
+            base_.quick.clear();
+            std::vector<float> time;
+            while (!playFrame(p_, taps, s)) {
+                base_.digest.push_back(p_.stateDigest());
+                base_.quick.push_back(p_.quickDigest());
+                time.push_back(s.timeLeft);
+            }
+            base_.end = endingOf(s);
+            setLowest(time);
+            atValid_ = false;
+        } else {
+            std::size_t n = 0;
+            if (bytes.size() < sizeof(Ending) + sizeof n) return;
+            std::memcpy(&base_.end, bytes.data(), sizeof(Ending));
+            std::memcpy(&n, bytes.data() + sizeof(Ending), sizeof n);
+            const std::size_t at = sizeof(Ending) + sizeof n;
+            if (bytes.size() != at + n * (2 * sizeof(uint64_t) + sizeof(float))) return;
+            base_.digest.resize(n);
+            base_.quick.resize(n);
+            std::vector<float> time(n);
+            std::memcpy(base_.digest.data(), bytes.data() + at, n * sizeof(uint64_t));
+            std::memcpy(base_.quick.data(), bytes.data() + at + n * sizeof(uint64_t), n * sizeof(uint64_t));
+            std::memcpy(time.data(), bytes.data() + at + 2 * n * sizeof(uint64_t), n * sizeof(float));
+            setLowest(time);
+        }
+        // Entry k is the state after the play's frame from + k.
+        base_.from = from + 1;
+        base_.taps = taps;
+        base_.valid = true;
+    }
+
+    void setLowest(const std::vector<float>& time) {
+        base_.lowestFrom.assign(time.size(), 10);
+        float low = 1e9f;
+        for (std::size_t k = time.size(); k-- > 0;) base_.lowestFrom[k] = low = std::min(low, time[k]);
+    }
+
+    /// Runs `work` from the state of `taps` played up to frame `from`: on a copy of the game kept
+    /// there when that is cheaper than playing up to it. False if it was not run (the game is
+    /// then in that state, for the caller to run it here).
+    template <class T, class F>
+    bool fromKept(unsigned long from, const std::vector<unsigned long>& taps, T& out, F work) {
+        if (long(from) >= opt_.forkFrom) {
+            goTo(taps, from);
+            if (runInCopy<T>(p_, out, work)) return true;
+        }
+        startAt(taps, from);
+        atValid_ = false;
+        return false;
+    }
+
+    /// Brings the kept state to `taps` played up to frame `from`, going on from where it is if
+    /// it got there with the same taps.
+    void goTo(const std::vector<unsigned long>& taps, unsigned long from) {
+        if (!(atValid_ && p_.frame() <= from && samePast(taps))) startAt(taps, {});
+        while (p_.frame() < from && !playFrame(p_, taps, play_)) {
+        }
+        atTaps_ = taps;
+        atValid_ = true;
+    }
+
+    /// Whether `taps` has the taps the kept state made (those before its frame), and no other.
+    bool samePast(const std::vector<unsigned long>& taps) const {
+        const std::size_t n = play_.next;
+        if (taps.size() < n || !std::equal(atTaps_.begin(), atTaps_.begin() + long(n), taps.begin())) return false;
+        return n == taps.size() || taps[n] >= p_.frame();
+    }
+
+    /// Restarts the round and plays `taps` up to frame `from` (no frame: only restarts).
+    void startAt(const std::vector<unsigned long>& taps, std::optional<unsigned long> from) {
+        p_.restart();
+        play_ = PlayState{};
+        if (from)
+            while (p_.frame() < *from && !playFrame(p_, taps, play_)) {
+            }
+    }
+
+    RoundPlay& p_;
+    const SearchOptions& opt_;
+    long& runs_;
+    PlayState play_;  ///< the play that brought the game to its state
+    std::vector<unsigned long> atTaps_;
+    bool atValid_ = false;
+    Base base_;
+};
 
 /// How far each tap of `taps` can move alone, either way, with the round still cleared.
 void measure(RoundPlay& p, const std::vector<unsigned long>& taps, const SearchOptions& opt, Solution& s) {
     Progress progress(opt);
+    Shifter shifter(p, opt, s.runs);
     s.earlier.assign(taps.size(), 0);
     s.later.assign(taps.size(), 0);
     for (std::size_t i = 0; i < taps.size(); ++i) {
         progress.tick([&]() { return "measuring tap " + std::to_string(i + 1) + " of " + std::to_string(taps.size()); });
         int capEarlier = 0, capLater = 0;
         shiftCaps(taps, i, opt.maxShift, capEarlier, capLater);
-        s.earlier[i] = reachOf(p, taps, i, -1, capEarlier, Keep{}, s.runs);
-        s.later[i] = reachOf(p, taps, i, +1, capLater, Keep{}, s.runs);
+        const unsigned long from = taps[i] - static_cast<unsigned long>(capEarlier);
+        s.earlier[i] = shifter.reach(taps, i, -1, capEarlier, Keep{}, from);
+        s.later[i] = shifter.reach(taps, i, +1, capLater, Keep{}, from);
     }
 }
 
@@ -472,13 +751,15 @@ void measure(RoundPlay& p, const std::vector<unsigned long>& taps, const SearchO
 /// Whether any tap moved.
 bool centreTaps(RoundPlay& p, std::vector<unsigned long>& taps, const SearchOptions& opt, Keep keep, long& runs) {
     Progress progress(opt);
+    Shifter shifter(p, opt, runs);
     bool moved = false;
     for (std::size_t i = 0; i < taps.size(); ++i) {
         progress.tick([&]() { return "centring tap " + std::to_string(i + 1) + " of " + std::to_string(taps.size()); });
         int capEarlier = 0, capLater = 0;
         shiftCaps(taps, i, opt.maxShift, capEarlier, capLater);
-        int lo = reachOf(p, taps, i, -1, capEarlier, keep, runs);
-        int hi = reachOf(p, taps, i, +1, capLater, keep, runs);
+        const unsigned long from = taps[i] - static_cast<unsigned long>(capEarlier);
+        int lo = shifter.reach(taps, i, -1, capEarlier, keep, from);
+        int hi = shifter.reach(taps, i, +1, capLater, keep, from);
         taps[i] = static_cast<unsigned long>(long(taps[i]) + (hi - lo) / 2);
         moved = moved || hi - lo >= 2 || lo - hi >= 2;
     }
@@ -488,43 +769,11 @@ bool centreTaps(RoundPlay& p, std::vector<unsigned long>& taps, const SearchOpti
 }  // namespace
 
 ClearRun playOut(RoundPlay& p, const std::vector<unsigned long>& taps) {
-    ClearRun r;
     p.restart();
-    std::size_t next = 0;
-    bool wasInAir = false;
-    long lastTap = -1;
-    float seenUpTo = 0;  // the screen's right edge at the last tap
-    while (p.frame() < kRunLimit) {
-        unsigned long f = p.frame();
-        bool tap = false;
-        while (next < taps.size() && taps[next] <= f) tap = tap || taps[next++] == f;
-        if (tap) {
-            lastTap = long(f);
-            seenUpTo = p.obs().screenRight;
-        }
-        p.step(tap);
-        RoundObs o = p.obs();
-        if (wasInAir && !o.inAir && o.state == 1 && lastTap >= 0 && o.surface >= 0 && o.surfaceLeft > seenUpTo)
-            r.blindTaps.push_back(static_cast<unsigned long>(lastTap));
-        if (!o.inAir) lastTap = -1;
-        wasInAir = o.inAir;
-        r.minTime = std::min(r.minTime, o.timeLeft);
-        r.hits = o.hits;
-        if (o.state == 3) {
-            r.cleared = true;
-            r.goalFrame = o.frame;
-            r.goalTime = o.timeLeft;
-            return r;
-        }
-        if (o.state != 1) {
-            r.missFrame = f;
-            r.missedOn = o.timeLeft <= 0 ? "time" : p.touching();
-            if (r.missedOn.empty()) r.missedOn = "fall";
-            return r;
-        }
+    PlayState s;
+    while (!playFrame(p, taps, s)) {
     }
-    r.missedOn = "time";
-    return r;
+    return s.r;
 }
 
 Solution check(RoundPlay& p, const std::vector<unsigned long>& taps, const SearchOptions& opt) {
@@ -553,8 +802,10 @@ Solution centre(RoundPlay& p, const std::vector<unsigned long>& taps, const Sear
 
 Solution solve(RoundPlay& p, const SearchOptions& opt) {
     Solution s;
-    for (int margin : opt.margins) {
-        Searcher searcher(p, opt, margin, s.runs);
+    for (std::size_t k = 0; k < opt.margins.size(); ++k) {
+        const int margin = opt.margins[k];
+        const bool last = k + 1 == opt.margins.size();
+        Searcher searcher(p, opt, margin, last ? opt.nodeBudget : std::min(opt.nodeBudget, opt.strictBudget), s.runs);
         searcher.expand(Node{}, 0);
         s.nodes += searcher.nodes;
         if (searcher.found) {

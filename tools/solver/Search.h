@@ -1,7 +1,7 @@
 // Finds taps that clear a round, by search over tap frames on the real game, and measures how
-// far each tap can move with the round still cleared. Every try restarts the round and plays
-// the taps chosen so far up to the state being searched: a round plays in a few milliseconds
-// without drawing, so this costs less than keeping copies of the game.
+// far each tap can move with the round still cleared. A try starts from the state it branches
+// off: early in the round by playing up to it again (a round plays in a few milliseconds without
+// drawing), later from a copy of the game kept at that state (a forked process).
 #pragma once
 #include <cstdio>
 #include <string>
@@ -30,10 +30,20 @@ struct SearchOptions {
     int maxSecondTap = 45;
     /// Search nodes (states where a tap is chosen) before giving up.
     int nodeBudget = 600;
+    /// Search nodes of each stricter margin before the next is tried: a round that has a way
+    /// with that margin shows it well within this (the longest rounds need about a hundred).
+    int strictBudget = 200;
     /// Further nodes searched, once a way with creature hits is found, for one with fewer.
     int hitBudget = 60;
     /// Largest shift tried when measuring tolerance, and when centring a tap (frames).
     int maxShift = 10;
+    /// Tries from a state at or after this frame run on a copy of the game kept at that state
+    /// (a forked process) instead of playing the round up to it again; making the copy costs
+    /// about as much as playing this many frames.
+    long forkFrom = 700;
+    /// A play with a moved tap stops once it is back in the state of the play without the move
+    /// (same frame, same RoundPlay::stateDigest): from there it ends the same way.
+    bool rejoin = true;
     /// Round number shown on progress lines.
     int round = 0;
     /// Detailed search log goes here (null: none).

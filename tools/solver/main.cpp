@@ -68,7 +68,8 @@ struct Slot {
 
 const char kUsage[] =
     "usage: solver (--all | --round N) [--jobs J] [--check | --centre | --widest | --meter [--trials T] [--seed S] [--plot FILE.png]]\n"
-    "              [--out DIR] [--step S] [--max-shift F] [--budget NODES] [--hit-budget NODES] [--verbose]\n";
+    "              [--out DIR] [--step S] [--max-shift F] [--budget NODES] [--hit-budget NODES]\n"
+    "              [--strict-budget NODES] [--fork-from FRAME] [--no-rejoin] [--verbose]\n";
 
 int usage(const std::string& msg) {
     std::fprintf(stderr, "solver: %s\n%s", msg.c_str(), kUsage);
@@ -219,6 +220,7 @@ int work(const Options& o, int round, Slot& slot, FILE* report) {
     std::snprintf(slot.row, kRowSize, "%s%s", r.c_str(), tightest(s).c_str());
     slot.done = 1;
     std::fprintf(report, "%s\n", r.c_str());
+    if (o.verbose) std::fprintf(report, "  copies of the game that did not finish: %d\n", play.failedCopies());
     if (o.verbose)
         for (std::size_t k = 0; k < s.taps.size(); ++k)
             std::fprintf(report, "  tap %lu: -%d +%d\n", s.taps[k], s.earlier[k], s.later[k]);
@@ -253,6 +255,12 @@ int main(int argc, char** argv) {
     app.add_option("--budget", o.search.nodeBudget, "search nodes before giving up")->check(CLI::Range(1, 1000000));
     app.add_option("--hit-budget", o.search.hitBudget, "further nodes for fewer creature hits")
         ->check(CLI::Range(0, 1000000));
+    app.add_option("--strict-budget", o.search.strictBudget, "search nodes for each stricter margin")
+        ->check(CLI::Range(1, 1000000));
+    app.add_option("--fork-from", o.search.forkFrom, "frame from which tries run on a copy of the game")
+        ->check(CLI::Range(0L, 1L << 30));
+    bool noRejoin = false;
+    app.add_flag("--no-rejoin", noRejoin, "play every moved tap to the end of the round");
     app.add_flag("--verbose", o.verbose, "log the search");
     try {
         app.parse(argc, argv);
@@ -262,6 +270,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return usage(e.what());
     }
+    o.search.rejoin = !noRejoin;
     if (o.all)
         for (int r = kFirstRound; r <= kLastRound; ++r) o.rounds.push_back(r);
     if (o.rounds.empty()) return usage("name a round (--round N) or --all");
