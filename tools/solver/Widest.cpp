@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -337,13 +338,14 @@ std::vector<Choice> boundChoices(const SegmentGrid& g, int cap, bool keptOnly = 
     return bound;
 }
 
-/// Whether taps a..b of `taps` (a replay that clears) can each move `need` frames either way
+/// Whether taps a..b of `taps` (a replay that clears) can each move `need(j)` frames either way
 /// alone, not onto a neighbour, with the round still cleared.
-bool holds(RoundPlay& p, const std::vector<unsigned long>& taps, std::size_t a, std::size_t b, int need) {
+template <class Need>
+bool holds(RoundPlay& p, const std::vector<unsigned long>& taps, std::size_t a, std::size_t b, Need need) {
     Reference ref = reference(p, taps);
     if (!ref.cleared) return false;
     for (std::size_t j = a; j <= b && j < taps.size(); ++j)
-        for (int d = 1; d <= need; ++d)
+        for (int d = 1; d <= need(j); ++d)
             for (int dir : {-1, 1}) {
                 const long moved = long(taps[j]) + dir * d;
                 if ((j > 0 && moved <= long(taps[j - 1])) || (j + 1 < taps.size() && moved >= long(taps[j + 1])) ||
@@ -673,6 +675,11 @@ WidestResult widest(RoundPlay& p, const std::vector<unsigned long>& taps, const 
                     heads.clear();
                     innerStart.clear();
                     std::vector<Landing> ways = landingsOf(p, cur.taps, sp.start, inner.start, opt);
+                    // Landings nearest the replay's own first: the same piece a little earlier
+                    // or later is what gives the next taps room.
+                    auto off = [&](const Landing& l) { return std::labs(long(l.frame) - long(inner.start)); };
+                    std::stable_sort(ways.begin(), ways.end(),
+                                     [&](const Landing& a, const Landing& b) { return off(a) < off(b); });
                     for (std::size_t w = 0; w < ways.size() && int(heads.size()) < opt.landings; ++w) {
                         if (ways[w].choice.low <= low) continue;
                         // Drop the later segment's taps: the inner grid chooses them afresh.
@@ -705,7 +712,15 @@ WidestResult widest(RoundPlay& p, const std::vector<unsigned long>& taps, const 
                         next.insert(next.end(), g.after.begin(), g.after.end());
                         const std::size_t at = g.before.size();
                         ++near;
-                        if (!holds(p, next, at >= kNearTaps ? at - kNearTaps : 0, at + mid.size() + kNearTaps - 1, low + 1))
+                        // The choice's taps must be wider than the replay's tightest; the kept taps
+                        // around them need only keep their room up to that.
+                        auto need = [&](std::size_t j) {
+                            if (j >= at && j < at + mid.size()) return low + 1;
+                            auto it = std::find(cur.taps.begin(), cur.taps.end(), next[j]);
+                            return it == cur.taps.end() ? low + 1
+                                                        : std::min(low + 1, tolerance(cur, std::size_t(it - cur.taps.begin())));
+                        };
+                        if (!holds(p, next, at >= kNearTaps ? at - kNearTaps : 0, at + mid.size() + kNearTaps - 1, need))
                             continue;
                         Solution s = measureFast(p, next, cap, opt.jobs);
                         ++whole;
