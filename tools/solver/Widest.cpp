@@ -363,6 +363,7 @@ bool holds(RoundPlay& p, const std::vector<unsigned long>& taps, std::size_t a, 
 struct Landing {
     Choice choice;
     unsigned long frame = 0;
+    int surface = -1;
 };
 
 std::vector<Landing> landingsOf(RoundPlay& p, const std::vector<unsigned long>& taps, unsigned long from,
@@ -436,7 +437,7 @@ std::vector<Landing> landingsOf(RoundPlay& p, const std::vector<unsigned long>& 
         auto it = best.find(key);
         if (it == best.end() || low > it->second.choice.low ||
             (low == it->second.choice.low && sum > it->second.choice.sum))
-            best[key] = {Choice{t1, gap, low, sum}, w.frame};
+            best[key] = {Choice{t1, gap, low, sum}, w.frame, w.surface};
     }
     std::vector<Landing> out;
     for (auto& kv : best) out.push_back(kv.second);
@@ -675,11 +676,26 @@ WidestResult widest(RoundPlay& p, const std::vector<unsigned long>& taps, const 
                     heads.clear();
                     innerStart.clear();
                     std::vector<Landing> ways = landingsOf(p, cur.taps, sp.start, inner.start, opt);
-                    // Landings nearest the replay's own first: the same piece a little earlier
-                    // or later is what gives the next taps room.
+                    // First the roomiest landing on each piece (another piece may be a way
+                    // round), then those nearest the replay's own: the same piece a little
+                    // earlier or later is what gives the next taps room.
                     auto off = [&](const Landing& l) { return std::labs(long(l.frame) - long(inner.start)); };
                     std::stable_sort(ways.begin(), ways.end(),
                                      [&](const Landing& a, const Landing& b) { return off(a) < off(b); });
+                    std::map<int, std::size_t> onPiece;
+                    for (std::size_t w = 0; w < ways.size(); ++w)
+                        if (ways[w].choice.low > low) {
+                            auto it = onPiece.find(ways[w].surface);
+                            if (it == onPiece.end() || ways[w].choice.low > ways[it->second].choice.low)
+                                onPiece[ways[w].surface] = w;
+                        }
+                    std::vector<Landing> order;
+                    for (auto& kv : onPiece) order.push_back(ways[kv.second]);
+                    for (std::size_t w = 0; w < ways.size(); ++w) {
+                        auto it = onPiece.find(ways[w].surface);
+                        if (it == onPiece.end() || it->second != w) order.push_back(ways[w]);
+                    }
+                    ways = order;
                     for (std::size_t w = 0; w < ways.size() && int(heads.size()) < opt.landings; ++w) {
                         if (ways[w].choice.low <= low) continue;
                         // Drop the later segment's taps: the inner grid chooses them afresh.
