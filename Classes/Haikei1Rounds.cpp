@@ -1039,7 +1039,7 @@ void Haikei1::buildCourse(int number) {
             createKamome(550, 260);
             createKamome(550, 280);
             createKamome(550, 300);
-            createDaruma(850, 100);
+            createDaruma(800, 100);
             power1(850, 130);
             createJimen(960, 100);
             createDelay(100);
