@@ -648,7 +648,7 @@ void Haikei1::buildCourse(int number) {
             createKamome(380, 240);
             createKamome(380, 220);
             createKamome(380, 200);
-            createDaruma(500, 70);
+            createDaruma(560, 70);
             createJimen(640, 70);
             createDelay(90);
             createBane(0, 100);
@@ -661,9 +661,9 @@ void Haikei1::buildCourse(int number) {
             createKamome(300, 260);
             createKamome(300, 240);
             power1(450, 130);
-            createDaruma(500, 100);
+            createDaruma(560, 100);
             createJimen(640, 100);
-            createDelay(80);
+            createDelay(85);
             power2(100, 100);
             createKamome(150, 320);
             createKamome(150, 300);
@@ -673,7 +673,7 @@ void Haikei1::buildCourse(int number) {
             createKamome(150, 220);
             createKamome(150, 200);
             createJimen(320, 70);
-            createDelay(90);
+            createDelay(85);
             power1(100, 130);
             createKamome(300, 360);
             createKamome(300, 340);
