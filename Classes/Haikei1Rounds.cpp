@@ -505,7 +505,7 @@ void Haikei1::buildCourse(int number) {
             createDaruma(300, 40);
             createKamome(500, 180);
             createJimen(640, 40);
-            createDelay(50);
+            createDelay(60);
             createKamome(100, 210);
             createKamome(100, 230);
             power2(200, 100);
@@ -513,10 +513,10 @@ void Haikei1::buildCourse(int number) {
             createDelay(80);
             power1(100, 70);
             createJimen(200, 40);
-            createDelay(50);
+            createDelay(60);
             createBane(0, 70);
             createJimen(320, 70);
-            createDelay(100);
+            createDelay(80);
             createJimen(140, 100);
             createDelay(90);
             createDaruma(150, 70);
@@ -524,7 +524,7 @@ void Haikei1::buildCourse(int number) {
             createKamome(260, 230);
             power2(250, 100);
             createJimen(320, 70);
-            createDelay(80);
+            createDelay(70);
             createBane(0, 100);
             createKamome(250, 250);
             createKamome(250, 270);
@@ -532,7 +532,7 @@ void Haikei1::buildCourse(int number) {
             createDaruma(400, 100);
             power1(550, 130);
             createJimen(640, 100);
-            createDelay(50);
+            createDelay(60);
             power1(100, 160);
             createJimen(200, 130);
             createDelay(100);
@@ -549,7 +549,7 @@ void Haikei1::buildCourse(int number) {
             createDaruma(150, 100);
             power1(250, 130);
             createJimen(320, 100);
-            createDelay(80);
+            createDelay(75);
             createBane(0, 130);
             power1(100, 160);
             createJimen(200, 130);
@@ -561,7 +561,7 @@ void Haikei1::buildCourse(int number) {
             createKamome(200, 310);
             power2(250, 130);
             createJimen(320, 100);
-            createDelay(50);
+            createDelay(55);
             power1(70, 160);
             createJimen(140, 130);
             createDelay(70);
