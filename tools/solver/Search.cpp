@@ -44,6 +44,9 @@ constexpr int kTriesPerNode = 3;
 /// A choice is robust when its taps can move this many frames either way to the same place.
 constexpr int kRobustMargin = 3;
 constexpr float kMinSafeTime = 0.5f;
+/// A difference in countdown plus elapsed time that means a fire item more or less (s): an
+/// item gives three seconds at least.
+constexpr float kItemFuel = 1.5f;
 constexpr unsigned long kRunLimit = 20000;
 /// Seconds between progress lines.
 constexpr double kProgressSeconds = 5;
@@ -155,8 +158,13 @@ private:
 
 class Searcher {
 public:
-    Searcher(RoundPlay& p, const SearchOptions& o, int minMargin, int nodeBudget, long& runs)
-        : p_(p), opt_(o), minMargin_(minMargin), nodeBudget_(nodeBudget), runs_(runs), progress_(o) {}
+    Searcher(RoundPlay& p, const SearchOptions& o, int minMargin, int nodeBudget, bool fuelFirst, long& runs)
+        : p_(p), opt_(o), minMargin_(minMargin), nodeBudget_(nodeBudget), fuelFirst_(fuelFirst), runs_(runs),
+          progress_(o) {}
+
+    /// Whether the search got farthest on a way whose countdown ran almost out: a way with
+    /// more fire items early on is what it lacked.
+    bool ranShort() const { return deepestLowTime_ < kMinSafeTime; }
 
     bool found = false;
     int bestHits = 0;    ///< creature hits of the way found (valid once found)
@@ -176,7 +184,10 @@ public:
         goTo(node);
         ++runs_;
         RoundObs o = p_.obs();
-        deepest_ = std::max(deepest_, o.frame);
+        if (o.frame >= deepest_) {
+            deepest_ = o.frame;
+            deepestLowTime_ = node.minTime;
+        }
         progress_.tick([&]() {
             char buf[200];
             std::snprintf(buf, sizeof buf, "%d nodes, %ld runs, deepest frame %lu, %s", nodes, runs_, deepest_,
@@ -221,7 +232,8 @@ public:
         std::set<std::pair<long, long>> tried;
         for (;;) {
             std::vector<Choice> best = rank(node, cands);
-            if (!doubles && !hasRoomyChoice(best)) {
+            // Fire items out of a single jump's reach are looked for too when items come first.
+            if (!doubles && (fuelFirst_ || !hasRoomyChoice(best))) {
                 addDoubles();
                 doubles = true;
                 best = rank(node, cands);
@@ -245,12 +257,7 @@ public:
                 if (found && chosen.hits >= bestHits) continue;
                 if (!tried.insert({chosen.t1, chosen.t2}).second) continue;
                 ++tries;
-                Node next = node;
-                if (chosen.t1 >= 0) next.taps.push_back(static_cast<unsigned long>(chosen.t1));
-                if (chosen.t2 >= 0) next.taps.push_back(static_cast<unsigned long>(chosen.t2));
-                next.frame = chosen.eventFrame;
-                next.minTime = chosen.minTime;
-                if (expand(next, depth + 1)) return true;
+                if (expand(childOf(node, chosen), depth + 1)) return true;
                 if (nodes > budget()) return false;
             }
             if (doubles) break;
@@ -266,7 +273,21 @@ private:
         int group = -1;
         int margin = -1;  ///< on the coarse grid (frames)
         int exact = -1;   ///< measured frame by frame, after centring (-1: not measured)
+        /// Countdown plus elapsed time where a spring's throw comes down (fire items picked in
+        /// its flight count); -1: not looked at.
+        float ahead = -1;
+        float fuel() const { return std::max(c.fuel(), ahead); }
     };
+
+    /// The node a choice leads to.
+    static Node childOf(const Node& node, const Cand& c) {
+        Node next = node;
+        if (c.t1 >= 0) next.taps.push_back(static_cast<unsigned long>(c.t1));
+        if (c.t2 >= 0) next.taps.push_back(static_cast<unsigned long>(c.t2));
+        next.frame = c.eventFrame;
+        next.minTime = c.minTime;
+        return next;
+    }
 
     /// The choices of a node: the candidates grouped by where they lead, the member farthest
     /// from its group's edges on the coarse grid kept, best first; the first few centred.
@@ -286,6 +307,14 @@ private:
         }
         best.erase(std::remove_if(best.begin(), best.end(), [](const Choice& c) { return c.group < 0; }),
                    best.end());
+        // A spring throws the player up past fire items a landing would not reach: when items
+        // come first, look where its throw comes down.
+        if (fuelFirst_)
+            for (Choice& ch : best) {
+                if (ch.c.kind != kSpring) continue;
+                Cand flight = eval(childOf(node, ch.c), -1, -1);
+                if (flight.kind == kLand || flight.kind == kSpring || flight.kind == kGoal) ch.ahead = flight.fuel();
+            }
         std::sort(best.begin(), best.end(), [&](const Choice& a, const Choice& b) { return better(a, b, false); });
         // Once a way is known, only choices with fewer hits are worth measuring.
         if (found)
@@ -341,6 +370,8 @@ private:
     bool better(const Choice& a, const Choice& b, bool fine) const {
         const Cand &ca = a.c, &cb = b.c;
         if ((ca.kind == kGoal) != (cb.kind == kGoal)) return ca.kind == kGoal;
+        // When the way runs short of time, a fire item more comes before all else.
+        if (fuelFirst_ && std::abs(a.fuel() - b.fuel()) > kItemFuel) return a.fuel() > b.fuel();
         int ta = tier(a, fine), tb = tier(b, fine);
         // A hop over a creature beats running into it once both are robust enough.
         int ra = robustEnough(a, fine), rb = robustEnough(b, fine);
@@ -459,10 +490,12 @@ private:
     SearchOptions opt_;
     int minMargin_;
     int nodeBudget_;
+    bool fuelFirst_;
     long& runs_;
     Progress progress_;
     int foundAt_ = 0;  ///< nodes searched when the first way was found
     unsigned long deepest_ = 0;
+    float deepestLowTime_ = 10;  ///< the lowest countdown on the way to the deepest node
     std::map<std::tuple<int, int, unsigned long long>, int> ids_;
     /// The node whose state the game is in, when atValid_.
     Node at_;
@@ -802,17 +835,31 @@ Solution centre(RoundPlay& p, const std::vector<unsigned long>& taps, const Sear
 
 Solution solve(RoundPlay& p, const SearchOptions& opt) {
     Solution s;
+    bool fuelFirst = false;
     for (std::size_t k = 0; k < opt.margins.size(); ++k) {
         const int margin = opt.margins[k];
         const bool last = k + 1 == opt.margins.size();
-        Searcher searcher(p, opt, margin, last ? opt.nodeBudget : std::min(opt.nodeBudget, opt.strictBudget), s.runs);
+        // Looking for fire items, the taps are tried on a finer grid: an item is often in reach
+        // of a few frames only.
+        SearchOptions o = opt;
+        if (fuelFirst) {
+            o.step = std::max(1, opt.step / 2);
+            o.doubleStep = std::max(1, opt.doubleStep / 2);
+            o.secondStep = std::max(1, opt.secondStep / 2);
+        }
+        Searcher searcher(p, o, margin, last ? opt.nodeBudget : std::min(opt.nodeBudget, opt.strictBudget),
+                          fuelFirst, s.runs);
         searcher.expand(Node{}, 0);
         s.nodes += searcher.nodes;
         if (searcher.found) {
             s.taps = searcher.bestTaps;
             break;
         }
-        if (opt.log) std::fprintf(opt.log, "no way with margin %d; trying a looser one\n", margin);
+        // A search that ran out of time on the way tries next for the fire items first.
+        fuelFirst = fuelFirst || searcher.ranShort();
+        if (opt.log)
+            std::fprintf(opt.log, "no way with margin %d; trying a looser one%s\n", margin,
+                         fuelFirst ? ", fire items first" : "");
     }
     if (!s.taps.empty()) {
         centreTaps(p, s.taps, opt, keepOf(playOut(p, s.taps)), s.runs);
