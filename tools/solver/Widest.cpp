@@ -1,6 +1,5 @@
 #include "Widest.h"
 
-#include <box2d/box2d.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +11,6 @@
 #include <map>
 #include <tuple>
 
-#include "Haikei.h"
 #include "Manager.h"
 #include "Meter.h"
 #include "RoundPlay.h"
@@ -29,35 +27,6 @@ constexpr std::size_t kNearTaps = 2;
 /// Choices checked with the taps around them, per segment searched.
 constexpr int kNearChecks = 300;
 
-/// What the player is doing after a frame; two plays that agree on it at a frame, with the same
-/// taps from then on, play on alike.
-struct Pose {
-    float x = 0, y = 0, vx = 0, vy = 0, time = 0;
-    int jumpCount = 0, hits = 0;
-    bool inAir = true;
-    bool operator==(const Pose& o) const {
-        return x == o.x && y == o.y && vx == o.vx && vy == o.vy && time == o.time && jumpCount == o.jumpCount &&
-               hits == o.hits && inAir == o.inAir;
-    }
-};
-
-Pose poseOf(const RoundPlay& p) {
-    Pose s;
-    Haikei* h = p.course();
-    if (!h || p.state() != 1) return s;
-    RoundObs o = p.obs();
-    const b2Vec2 v = h->getPlayerBody()->GetLinearVelocity();
-    s.x = o.x;
-    s.y = o.y;
-    s.vx = v.x;
-    s.vy = v.y;
-    s.time = o.timeLeft;
-    s.jumpCount = o.jumpCount;
-    s.hits = o.hits;
-    s.inAir = o.inAir;
-    return s;
-}
-
 /// Restarts the round and plays `taps` frame by frame until frame `limit`, calling `after(f)`
 /// after each frame f; stops when that returns true.
 template <class F>
@@ -73,12 +42,11 @@ void playFrames(RoundPlay& p, const std::vector<unsigned long>& taps, unsigned l
     }
 }
 
-/// A replay played once, frame by frame: its pose and digest on the ground, so other plays that
-/// differ from it only before some frame can stop as soon as they have rejoined it.
+/// A replay played once, frame by frame: the digests of its state, so other plays that differ
+/// from it only before some frame can stop as soon as they have rejoined it.
 struct Reference {
     std::vector<unsigned long> taps;
-    std::vector<Pose> pose;  ///< after frame f (index f)
-    std::vector<unsigned long long> digest;
+    std::vector<uint64_t> quick, full;  ///< after frame f (index f)
     std::vector<float> lowFrom;  ///< the lowest countdown from frame f to the end
     int hits = 0;                ///< creature hits at the end
     float end = 0;               ///< the countdown at the end
@@ -105,10 +73,10 @@ Reference reference(RoundPlay& p, const std::vector<unsigned long>& taps) {
             r.end = p.obs().timeLeft;
             return true;
         }
-        Pose s = poseOf(p);
-        r.pose.push_back(s);
-        r.digest.push_back(s.inAir ? 0 : p.pickHitDigest());
-        r.lowFrom.push_back(s.time);
+        r.quick.push_back(p.quickDigest());
+        r.full.push_back(p.stateDigest());
+        Manager* m = Manager::getInstance();
+        r.lowFrom.push_back(m ? m->getTime() : 0);
         return false;
     });
     for (std::size_t f = r.lowFrom.size(); f-- > 1;) r.lowFrom[f - 1] = std::min(r.lowFrom[f - 1], r.lowFrom[f]);
@@ -116,8 +84,8 @@ Reference reference(RoundPlay& p, const std::vector<unsigned long>& taps) {
 }
 
 /// Whether `taps` clears the round (kCleared), and also keeps what `keep` asks (kKept); once past
-/// frame `same` (after which its taps are the reference's) and standing where the reference
-/// stands, it is taken to end as the reference.
+/// frame `same` (after which its taps are the reference's) and in the reference's state, it ends
+/// as the reference does.
 char playsOut(RoundPlay& p, const std::vector<unsigned long>& taps, const Reference* ref, unsigned long same,
               const Keep& keep = Keep{}) {
     bool cleared = false;
@@ -131,8 +99,8 @@ char playsOut(RoundPlay& p, const std::vector<unsigned long>& taps, const Refere
             hits = p.obs().hits;
             return true;
         }
-        if (!ref || f <= same || f >= ref->pose.size() || ref->pose[f].inAir) return false;
-        if (!(poseOf(p) == ref->pose[f]) || p.pickHitDigest() != ref->digest[f]) return false;
+        if (!ref || f <= same || f >= ref->quick.size()) return false;
+        if (p.quickDigest() != ref->quick[f] || p.stateDigest() != ref->full[f]) return false;
         cleared = ref->cleared;
         hits = ref->hits;
         low = std::min(low, ref->lowFrom[f]);
@@ -689,6 +657,8 @@ WidestResult widest(RoundPlay& p, const std::vector<unsigned long>& taps, const 
                             if (it == onPiece.end() || ways[w].choice.low > ways[it->second].choice.low)
                                 onPiece[ways[w].surface] = w;
                         }
+                    rec.waysFound = int(std::count_if(ways.begin(), ways.end(),
+                                                      [&](const Landing& l) { return l.choice.low > low; }));
                     std::vector<Landing> order;
                     for (auto& kv : onPiece) order.push_back(ways[kv.second]);
                     for (std::size_t w = 0; w < ways.size(); ++w) {
@@ -758,7 +728,9 @@ WidestResult widest(RoundPlay& p, const std::vector<unsigned long>& taps, const 
         if (!widened || std::get<0>(widthOf(res.best)) >= opt.target) break;
     }
     polish(p, res, keep, opt);
-    // The figures reported are check()'s own.
+    // The figures reported are check()'s own; the quick measure the search went by should agree.
+    Solution quick = measureFast(p, res.best.taps, cap, opt.jobs);
     res.best = check(p, res.best.taps, opt.search);
+    res.quickAgrees = quick.earlier == res.best.earlier && quick.later == res.best.later;
     return res;
 }

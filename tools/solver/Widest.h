@@ -61,8 +61,9 @@ struct SegmentSearch {
     /// choice played that keeps what a wider replay must keep, the same over every choice that
     /// clears at all, and the widest measured among those looked at closely.
     int bestLocal = 0, bestAny = 0, bestExact = 0;
-    /// Ways of landing of the earlier segment followed (a joint search).
-    int ways = 0;
+    /// Ways of landing of the earlier segment with more room than the tap has, and those
+    /// followed (a joint search).
+    int waysFound = 0, ways = 0;
     bool widened = false;           ///< a choice was taken
     /// A search of the meter's: trials cleared before and after.
     bool forMeter = false;
@@ -73,6 +74,8 @@ struct WidestResult {
     Solution best;                       ///< the widest replay found, measured by check()
     int startTolerance = 0;              ///< smallest tolerance of the replay given
     std::vector<SegmentSearch> searches;  ///< in the order they were made
+    /// Whether the search's quick measure of the best replay is check()'s.
+    bool quickAgrees = true;
 };
 
 /// The frames at which the segments of a replay start: 0, and the frame after each landing or

@@ -56,6 +56,7 @@ struct Options {
     bool verbose = false;
     SearchOptions search;
     MeterOptions meterOpt;
+    WidestOptions widestOpt;
 };
 
 /// What a worker leaves for the report: its table row and, for the meter, its clear rates.
@@ -67,7 +68,8 @@ struct Slot {
 };
 
 const char kUsage[] =
-    "usage: solver (--all | --round N) [--jobs J] [--check | --centre | --widest | --meter [--trials T] [--seed S] [--plot FILE.png]]\n"
+    "usage: solver (--all | --round N) [--jobs J] [--check | --centre | --widest [--landings N] [--max-gap F] |\n"
+    "              --meter [--trials T] [--seed S] [--plot FILE.png]]\n"
     "              [--out DIR] [--step S] [--max-shift F] [--budget NODES] [--hit-budget NODES]\n"
     "              [--strict-budget NODES] [--fork-from FRAME] [--no-rejoin] [--verbose]\n";
 
@@ -177,7 +179,7 @@ int work(const Options& o, int round, Slot& slot, FILE* report) {
     if (o.widest) {
         std::vector<unsigned long> taps;
         if (!readReplay(o, round, taps, slot)) return 1;
-        WidestOptions wo;
+        WidestOptions wo = o.widestOpt;
         wo.search = so;
         wo.jobs = o.jobs;
         wo.onWider = [&](const Solution& s) { writeReplay(o, round, s); };
@@ -194,12 +196,13 @@ int work(const Options& o, int round, Slot& slot, FILE* report) {
                 continue;
             }
             std::fprintf(report,
-                         "  tap %lu (tolerance %d): %s (%d landings), first taps %ld..%ld, %ld choices; "
+                         "  tap %lu (tolerance %d): %s (%d of %d landings), first taps %ld..%ld, %ld choices; "
                          "widest at most %d (%d with more hits or less time), measured %d%s\n",
                          r.tap, r.before, r.spanned == 1 ? "its segment" : r.withNext ? "with the next" : "with the one before",
-                         r.ways, r.firstFrom, r.firstTo, r.choices, r.bestLocal, r.bestAny,
+                         r.ways, r.waysFound, r.firstFrom, r.firstTo, r.choices, r.bestLocal, r.bestAny,
                          r.bestExact, r.widened ? ", widened" : "");
         }
+        if (!w.quickAgrees) std::fprintf(report, "  the search's quick measure differs from --check's\n");
         std::string r = row(round, w.best, seconds(), so.maxShift);
         std::snprintf(slot.row, kRowSize, "%s%s", r.c_str(), tightest(w.best).c_str());
         slot.done = 1;
@@ -243,6 +246,9 @@ int main(int argc, char** argv) {
     auto* meterFlag = app.add_flag("--meter", o.meter, "clear rates of the replays under a person's spread");
     auto* centreFlag = app.add_flag("--centre", o.centreOnly, "move the replays' taps to the middles of their windows");
     auto* widestFlag = app.add_flag("--widest", o.widest, "widen a replay's tightest taps by exhaustive search");
+    app.add_option("--landings", o.widestOpt.landings, "ways of landing followed in a joint search (widest)")
+        ->check(CLI::Range(1, 100000));
+    app.add_option("--max-gap", o.widestOpt.maxGap, "longest gap between two taps tried (widest)")->check(CLI::Range(1, 200));
     checkFlag->excludes(meterFlag);
     widestFlag->excludes(checkFlag)->excludes(meterFlag)->excludes(centreFlag);
     centreFlag->excludes(checkFlag)->excludes(meterFlag);
