@@ -102,7 +102,12 @@ TEST(Widest, FindsRoomForATapAtTheEdgeOfItsWindow) {
     int low = opt.search.maxShift;
     for (std::size_t k = 0; k < w.best.taps.size(); ++k) low = std::min(low, tolerance(w.best, k));
     EXPECT_GE(low, 3);
-    EXPECT_TRUE(playOut(play, w.best.taps).cleared);
+    // What a wider replay must keep: no more creature hits, no less time at the goal than half
+    // a second under the given one's.
+    const ClearRun given = playOut(play, taps), found = playOut(play, w.best.taps);
+    EXPECT_TRUE(found.cleared);
+    EXPECT_LE(found.hits, given.hits);
+    EXPECT_GE(found.goalTime, given.goalTime - opt.timeGiven);
 }
 
 // A replay that does not clear is not searched.

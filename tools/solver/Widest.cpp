@@ -335,7 +335,7 @@ struct Landing {
 };
 
 std::vector<Landing> landingsOf(RoundPlay& p, const std::vector<unsigned long>& taps, unsigned long from,
-                                unsigned long to, const WidestOptions& opt) {
+                                unsigned long to, const WidestOptions& opt, long& played) {
     std::vector<unsigned long> before;
     long prevTap = -1;
     for (unsigned long t : taps)
@@ -375,6 +375,7 @@ std::vector<Landing> landingsOf(RoundPlay& p, const std::vector<unsigned long>& 
         return got;
     };
     std::vector<Where> where = playAll<Where>((hi - lo + 1) * width, opt.jobs, job);
+    played += long(where.size());
     auto sameAs = [&](long a, long ga, const Where& w) {
         if (a < lo || a > hi || ga < 0 || ga > opt.maxGap) return false;
         const Where& o = where[std::size_t((a - lo) * width + ga)];
@@ -560,7 +561,7 @@ void polish(RoundPlay& p, WidestResult& res, const Keep& keep, const WidestOptio
             std::stable_sort(bound.begin(), bound.end(), [](const Choice& a, const Choice& b) { return a.sum > b.sum; });
             int whole = 0;
             for (const Choice& c : bound) {
-                if (whole >= opt.tries) break;
+                if (whole >= opt.meterTries) break;
                 if (c.low < std::get<0>(width)) continue;
                 Choice e = measureChoice(&p, g, c.t1, c.gap, cap);
                 if (e.low < std::get<0>(width)) continue;
@@ -643,7 +644,7 @@ WidestResult widest(RoundPlay& p, const std::vector<unsigned long>& taps, const 
                 if (spanned > 1) {
                     heads.clear();
                     innerStart.clear();
-                    std::vector<Landing> ways = landingsOf(p, cur.taps, sp.start, inner.start, opt);
+                    std::vector<Landing> ways = landingsOf(p, cur.taps, sp.start, inner.start, opt, rec.choices);
                     // First the roomiest landing on each piece (another piece may be a way
                     // round), then those nearest the replay's own: the same piece a little
                     // earlier or later is what gives the next taps room.
