@@ -31,7 +31,6 @@ WidestOptions smallSearch() {
     o.maxGap = 24;
     o.maxRange = 60;
     o.span = 1;
-    o.meterPasses = 0;
     o.search.maxShift = 6;
     return o;
 }

@@ -42,13 +42,14 @@ struct WidestOptions {
     SearchOptions search;
     /// Then, passes of the meter's search: the segments of the taps the meter's trials fail at
     /// most (meterTaps of them a pass) are searched for a choice as wide that clears more trials
-    /// (the roomiest meterTries of its choices).
-    int meterPasses = 6;
+    /// (the roomiest meterTries of its choices). Off unless asked: a gain of a few trials in a
+    /// few hundred is mostly the trials' own noise.
+    int meterPasses = 0;
     int meterTaps = 6;
     int meterTries = 10;  ///< choices of a segment tried on the meter
     /// Trials of their own (not the meter's reported seed), so the choice does not fit the
     /// trials it is then reported by.
-    MeterOptions meter{{2, 3}, 200, 1016};
+    MeterOptions meter{{2, 3}, 1000, 1016};
     /// Called with each wider replay as it is found (so a long run that is stopped keeps it).
     std::function<void(const Solution&)> onWider;
 };

@@ -68,7 +68,7 @@ struct Slot {
 };
 
 const char kUsage[] =
-    "usage: solver (--all | --round N) [--jobs J] [--check | --centre | --widest [--landings N] [--max-gap F] |\n"
+    "usage: solver (--all | --round N) [--jobs J] [--check | --centre | --widest [--landings N] [--max-gap F] [--meter-passes N] |\n"
     "              --meter [--trials T] [--seed S] [--plot FILE.png]]\n"
     "              [--out DIR] [--step S] [--max-shift F] [--budget NODES] [--hit-budget NODES]\n"
     "              [--strict-budget NODES] [--fork-from FRAME] [--no-rejoin] [--verbose]\n";
@@ -248,6 +248,8 @@ int main(int argc, char** argv) {
     auto* widestFlag = app.add_flag("--widest", o.widest, "widen a replay's tightest taps by exhaustive search");
     app.add_option("--landings", o.widestOpt.landings, "ways of landing followed in a joint search (widest)")
         ->check(CLI::Range(1, 100000));
+    app.add_option("--meter-passes", o.widestOpt.meterPasses, "passes of widening for the meter's trials (widest)")
+        ->check(CLI::Range(0, 1000));
     app.add_option("--max-gap", o.widestOpt.maxGap, "longest gap between two taps tried (widest)")->check(CLI::Range(1, 200));
     checkFlag->excludes(meterFlag);
     widestFlag->excludes(checkFlag)->excludes(meterFlag)->excludes(centreFlag);
