@@ -307,10 +307,10 @@ void Haikei1::buildCourse(int number) {
             // Round 7: springs, to throw the player over stacked dolls and, at the end, across the widest
             // gap onto the goal.
             startHeight = 100;
-            createBane(560, 100);
+            createBane(570, 100);
             createDaruma(640, 100);
             createDaruma(640, 150);
-            power1(654, 320);
+            power1(600, 170);
             createJimen(960, 100);
             createDelay(50);
             power1(300, 160);
