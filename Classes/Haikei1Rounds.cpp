@@ -322,7 +322,7 @@ void Haikei1::buildCourse(int number) {
             power1(130, 130);
             createBane(200, 100);
             createDaruma(260, 100);
-            createDaruma(260, 150);
+            createDaruma(450, 100);
             createJimen(640, 100);
             createDelay(80);
             power2(150, 160);
@@ -338,13 +338,13 @@ void Haikei1::buildCourse(int number) {
             createDaruma(260, 100);
             createDaruma(260, 150);
             power1(400, 130);
+            createDaruma(500, 100);
             createJimen(640, 100);
             createDelay(80);
             createDaruma(250, 140);
             power1(270, 215);
             createBane(420, 140);
             createDaruma(480, 140);
-            createDaruma(480, 190);
             createJimen(640, 140);
             createDelay(60);
             createBane(0, 170);
