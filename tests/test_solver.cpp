@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -105,6 +106,20 @@ TEST(Solver, SearchesTheSameWhicheverWayTriesAreMade) {
     const Solution first = solve(play, optionsFor(kWays[0], 4));
     ASSERT_TRUE(first.found);
     expectSame(solve(play, optionsFor(kWays[3], 4)), first);
+}
+
+// Round 7's first fire item is picked in the flight of a spring's throw, after the choice that
+// leads there has been judged by where it lands; a search that ranks choices by their room alone
+// runs out of time near the end. It must be found from nothing all the same, with room to spare.
+TEST(Solver, FindsAWayThatRunsShortOfTimeWithoutItemsFirst) {
+    RoundPlay play(7);
+    const Solution s = solve(play, SearchOptions{});
+    ASSERT_TRUE(s.found);
+    EXPECT_TRUE(s.run.cleared);
+    EXPECT_GE(s.run.minTime, 0.5f);
+    EXPECT_GE(*std::min_element(s.earlier.begin(), s.earlier.end()), 2);
+    EXPECT_GE(*std::min_element(s.later.begin(), s.later.end()), 2);
+    EXPECT_TRUE(playOut(play, s.taps).cleared);
 }
 
 // A copy hands back what it wrote only when it finished its work; the game here is never moved.

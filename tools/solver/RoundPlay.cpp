@@ -335,12 +335,14 @@ void RoundPlay::leaveLibrariesOutOfCopies(bool out) {
     leftOut_.clear();
 }
 
-bool RoundPlay::inCopy(const std::function<void(int fd)>& work, std::string& out) {
-    // A copy ends by writing this after its work and closing the pipe; it is then left to tear
-    // itself down while this process goes on (it is reaped later).
-    static const char kDone[] = "copy done";
-    const std::size_t doneSize = sizeof kDone - 1;
-    out.clear();
+namespace {
+/// A copy ends by writing this after its work and closing the pipe; it is then left to tear
+/// itself down while this process goes on (it is reaped later).
+const char kDone[] = "copy done";
+constexpr std::size_t kDoneSize = sizeof kDone - 1;
+}  // namespace
+
+int RoundPlay::startCopy(const std::function<void(int fd)>& work) {
     reapCopies(false);
     // A copy that needs a library left out of it fails (and the caller plays the try here);
     // should that keep happening, copies get every library again.
@@ -351,40 +353,64 @@ bool RoundPlay::inCopy(const std::function<void(int fd)>& work, std::string& out
         leaveLibrariesOutOfCopies(false);
     }
     int fds[2];
-    if (pipe(fds) != 0) return false;
+    if (pipe(fds) != 0) return -1;
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid < 0) {
         close(fds[0]);
         close(fds[1]);
-        return false;
+        return -1;
     }
     if (pid == 0) {
         close(fds[0]);
         const struct rlimit noCore = {0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
         work(fds[1]);
-        writeAll(fds[1], kDone, doneSize);
+        writeAll(fds[1], kDone, kDoneSize);
         close(fds[1]);
         // No destructors, no buffered output: the copy only hands back what it wrote.
         _exit(0);
     }
     close(fds[1]);
     copies_.push_back(pid);
+    return fds[0];
+}
+
+bool RoundPlay::finishCopy(int fd, std::string& out) {
+    out.clear();
+    if (fd < 0) return false;
     char buf[65536];
     for (;;) {
-        ssize_t n = read(fds[0], buf, sizeof buf);
+        ssize_t n = read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         out.append(buf, std::size_t(n));
     }
-    close(fds[0]);
-    if (out.size() < doneSize || out.compare(out.size() - doneSize, doneSize, kDone) != 0) {
+    close(fd);
+    if (out.size() < kDoneSize || out.compare(out.size() - kDoneSize, kDoneSize, kDone) != 0) {
         ++failedCopies_;
         return false;
     }
-    out.resize(out.size() - doneSize);
+    out.resize(out.size() - kDoneSize);
     return true;
+}
+
+bool RoundPlay::inCopy(const std::function<void(int fd)>& work, std::string& out) {
+    return finishCopy(startCopy(work), out);
+}
+
+std::vector<bool> RoundPlay::inCopies(const std::vector<std::function<void(int fd)>>& works,
+                                      std::vector<std::string>& outs, int atOnce) {
+    std::vector<bool> ok(works.size(), false);
+    outs.assign(works.size(), std::string());
+    std::vector<int> fds(works.size(), -1);
+    std::size_t started = 0;
+    for (std::size_t k = 0; k < works.size(); ++k) {
+        while (started < works.size() && started < k + std::size_t(std::max(1, atOnce)))
+            fds[started] = startCopy(works[started]), ++started;
+        ok[k] = finishCopy(fds[k], outs[k]);
+    }
+    return ok;
 }
 
 void RoundPlay::reapCopies(bool all) {

@@ -72,6 +72,9 @@ public:
     /// returns in `out` what it wrote to the descriptor it is given; the game here stays as it
     /// was. False if no copy could be made or the copy did not finish its work.
     bool inCopy(const std::function<void(int fd)>& work, std::string& out);
+    /// The same for several works, `atOnce` copies running at a time; whether each finished.
+    std::vector<bool> inCopies(const std::vector<std::function<void(int fd)>>& works, std::vector<std::string>& outs,
+                               int atOnce);
     /// The scene classes that became the running scene, in order.
     std::vector<std::string> scenes() const;
     Haikei* course() const;
@@ -85,6 +88,10 @@ public:
 
 private:
     void launchGame();
+    /// Starts a copy doing `work`; the end of the pipe it writes to (-1: no copy).
+    int startCopy(const std::function<void(int fd)>& work);
+    /// Reads what the copy behind `fd` wrote; whether it finished its work.
+    bool finishCopy(int fd, std::string& out);
     /// Waits for the copies that have ended (all: for every copy).
     void reapCopies(bool all);
     /// Leaves the mappings of the libraries a copy does not play with out of copies (or, with

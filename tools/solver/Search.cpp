@@ -214,7 +214,9 @@ public:
                 for (long t = std::max(F, probe.firstHit - kHopWindow); t <= probe.firstHit; t += opt_.step)
                     firsts.push_back(t);
             for (long t = start; t <= end; t += opt_.step) firsts.push_back(t);
-            for (long t : firsts) cands.push_back(eval(node, t, -1));
+            std::vector<std::pair<long, long>> singles;
+            for (long t : firsts) singles.push_back({t, -1});
+            for (const Cand& c : evalAll(node, singles)) cands.push_back(c);
         }
         if (probe.kind == kLand || probe.kind == kSpring || probe.kind == kGoal) cands.push_back(probe);
         // Double jumps cost most of the tries: they are looked at only when no single jump
@@ -222,11 +224,13 @@ public:
         // jump only while the first was made from the surface (not after falling off it): that
         // is when two jumps are left.
         auto addDoubles = [&]() {
+            std::vector<std::pair<long, long>> pairs;
             for (long t = end; t >= start; t -= opt_.doubleStep) {
                 if (probe.walkOff >= 0 && t > probe.walkOff) continue;
                 for (long dt = opt_.secondStep; dt <= opt_.maxSecondTap; dt += opt_.secondStep)
-                    cands.push_back(eval(node, t, t + dt));
+                    pairs.push_back({t, t + dt});
             }
+            for (const Cand& c : evalAll(node, pairs)) cands.push_back(c);
         };
         bool doubles = jumpsLeft < 2;  // true once there are none left to add
         std::set<std::pair<long, long>> tried;
@@ -349,6 +353,39 @@ private:
         }
         known.emplace(std::make_pair(t1, t2), c);
         return c;
+    }
+
+    /// eval() for each of `taps` (t1, t2), the copies of the game made several at a time.
+    std::vector<Cand> evalAll(const Node& n, const std::vector<std::pair<long, long>>& taps) {
+        if (long(n.frame) >= opt_.forkFrom && opt_.copiesAtOnce > 1) {
+            auto& known = tried_[{n.taps, n.frame}];
+            std::set<std::pair<long, long>> asked;
+            std::vector<std::pair<long, long>> missing;
+            std::vector<std::function<void(int)>> works;
+            for (const auto& t : taps) {
+                if (known.count(t) || !asked.insert(t).second) continue;
+                missing.push_back(t);
+                works.push_back([this, &n, t](int fd) {
+                    Cand c = runTaps(p_, t.first, t.second, n.minTime);
+                    writeBytes(fd, &c, sizeof c);
+                });
+            }
+            if (!works.empty()) {
+                goTo(n);
+                std::vector<std::string> outs;
+                std::vector<bool> ok = p_.inCopies(works, outs, opt_.copiesAtOnce);
+                for (std::size_t k = 0; k < missing.size(); ++k) {
+                    if (!ok[k] || outs[k].size() != sizeof(Cand)) continue;  // made below instead
+                    Cand c;
+                    std::memcpy(&c, outs[k].data(), sizeof c);
+                    known.emplace(missing[k], c);
+                    ++runs_;
+                }
+            }
+        }
+        std::vector<Cand> out;
+        for (const auto& t : taps) out.push_back(eval(n, t.first, t.second));
+        return out;
     }
 
     /// Brings the game to the state of node `n` (unless it is there already).
@@ -496,6 +533,7 @@ private:
     int foundAt_ = 0;  ///< nodes searched when the first way was found
     unsigned long deepest_ = 0;
     float deepestLowTime_ = 10;  ///< the lowest countdown on the way to the deepest node
+
     std::map<std::tuple<int, int, unsigned long long>, int> ids_;
     /// The node whose state the game is in, when atValid_.
     Node at_;
@@ -602,6 +640,60 @@ public:
             ok = d;
         }
         return ok;
+    }
+
+    /// reach() both ways, the tries of the two ways made on copies side by side.
+    std::pair<int, int> reachBoth(const std::vector<unsigned long>& taps, std::size_t i, int capEarlier, int capLater,
+                                  Keep keep, unsigned long from) {
+        if (long(from) < opt_.forkFrom || opt_.copiesAtOnce < 2)
+            return {reach(taps, i, -1, capEarlier, keep, from), reach(taps, i, +1, capLater, keep, from)};
+        const Base* base = nullptr;
+        if (opt_.rejoin) {
+            baseFor(taps, from);
+            base = base_.valid ? &base_ : nullptr;
+        }
+        const int cap[2] = {capEarlier, capLater};
+        int reached[2] = {0, 0};
+        bool going[2] = {capEarlier > 0, capLater > 0};
+        for (int d = 1; going[0] || going[1]; ++d) {
+            std::vector<int> ways;
+            std::vector<std::vector<unsigned long>> moves;
+            for (int w = 0; w < 2; ++w) {
+                if (!going[w]) continue;
+                ways.push_back(w);
+                moves.push_back(taps);
+                moves.back()[i] = static_cast<unsigned long>(long(taps[i]) + (w ? d : -d));
+            }
+            auto play = [&](std::size_t k) { return finish(moves[k], std::max(taps[i], moves[k][i]) + 1, base); };
+            std::vector<std::function<void(int)>> works;
+            for (std::size_t k = 0; k < moves.size(); ++k)
+                works.push_back([&, k](int fd) {
+                    Ending e = play(k);
+                    writeBytes(fd, &e, sizeof e);
+                });
+            goTo(taps, from);
+            std::vector<std::string> outs;
+            std::vector<bool> ok = p_.inCopies(works, outs, opt_.copiesAtOnce);
+            for (std::size_t k = 0; k < moves.size(); ++k) {
+                Ending e;
+                if (ok[k] && outs[k].size() == sizeof e) {
+                    std::memcpy(&e, outs[k].data(), sizeof e);
+                } else {
+                    startAt(taps, from);
+                    atValid_ = false;
+                    e = play(k);
+                }
+                ++runs_;
+                const int w = ways[k];
+                if (!e.cleared || e.hits > keep.hits || e.minTime < keep.minTime) {
+                    going[w] = false;
+                } else {
+                    reached[w] = d;
+                    going[w] = d < cap[w];
+                }
+            }
+        }
+        return {reached[0], reached[1]};
     }
 
 private:
@@ -774,8 +866,7 @@ void measure(RoundPlay& p, const std::vector<unsigned long>& taps, const SearchO
         int capEarlier = 0, capLater = 0;
         shiftCaps(taps, i, opt.maxShift, capEarlier, capLater);
         const unsigned long from = taps[i] - static_cast<unsigned long>(capEarlier);
-        s.earlier[i] = shifter.reach(taps, i, -1, capEarlier, Keep{}, from);
-        s.later[i] = shifter.reach(taps, i, +1, capLater, Keep{}, from);
+        std::tie(s.earlier[i], s.later[i]) = shifter.reachBoth(taps, i, capEarlier, capLater, Keep{}, from);
     }
 }
 
@@ -791,8 +882,7 @@ bool centreTaps(RoundPlay& p, std::vector<unsigned long>& taps, const SearchOpti
         int capEarlier = 0, capLater = 0;
         shiftCaps(taps, i, opt.maxShift, capEarlier, capLater);
         const unsigned long from = taps[i] - static_cast<unsigned long>(capEarlier);
-        int lo = shifter.reach(taps, i, -1, capEarlier, keep, from);
-        int hi = shifter.reach(taps, i, +1, capLater, keep, from);
+        auto [lo, hi] = shifter.reachBoth(taps, i, capEarlier, capLater, keep, from);
         taps[i] = static_cast<unsigned long>(long(taps[i]) + (hi - lo) / 2);
         moved = moved || hi - lo >= 2 || lo - hi >= 2;
     }

@@ -41,6 +41,8 @@ struct SearchOptions {
     /// (a forked process) instead of playing the round up to it again; making the copy costs
     /// about as much as playing this many frames.
     long forkFrom = 700;
+    /// Copies of the game a search node's tries run on at a time (two cores: two).
+    int copiesAtOnce = 2;
     /// A play with a moved tap stops once it is back in the state of the play without the move
     /// (same frame, same RoundPlay::stateDigest): from there it ends the same way.
     bool rejoin = true;
