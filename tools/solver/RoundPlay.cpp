@@ -309,7 +309,9 @@ bool keptInCopies(std::string_view path) {
         "/libSDL2-2.0", "/libSDL2_image", "/libSDL2_ttf", "/libSDL2_mixer", "/libfontconfig", "/libcurl",
         "/libpng16", "/libbox2d", "/libsqlite3", "/libstdc++", "/libm.so", "/libgcc_s", "/libc.so", "/ld-linux",
         // Libraries with work of their own to do in a new process (fork handlers).
-        "/libp11-kit", "/libgnutls"};
+        "/libp11-kit", "/libgnutls",
+        // The sanitizers' runtimes, in a build with them.
+        "/libasan", "/libubsan"};
     if (path.find(".so") == std::string_view::npos || path.find("/lib") == std::string_view::npos) return true;
     for (const char* k : kKept)
         if (path.find(k) != std::string_view::npos) return true;
