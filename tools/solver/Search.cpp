@@ -925,7 +925,7 @@ Solution centre(RoundPlay& p, const std::vector<unsigned long>& taps, const Sear
 
 Solution solve(RoundPlay& p, const SearchOptions& opt) {
     Solution s;
-    bool fuelFirst = false;
+    bool fuelFirst = opt.itemsFirst;
     for (std::size_t k = 0; k < opt.margins.size(); ++k) {
         const int margin = opt.margins[k];
         const bool last = k + 1 == opt.margins.size();

@@ -46,6 +46,9 @@ struct SearchOptions {
     /// A play with a moved tap stops once it is back in the state of the play without the move
     /// (same frame, same RoundPlay::stateDigest): from there it ends the same way.
     bool rejoin = true;
+    /// Look for fire items first from the first pass on (otherwise only after a pass ran short
+    /// of time): a finer grid of taps, double jumps always, and where a spring's throw comes down.
+    bool itemsFirst = false;
     /// Round number shown on progress lines.
     int round = 0;
     /// Detailed search log goes here (null: none).
