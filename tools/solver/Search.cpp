@@ -744,15 +744,9 @@ private:
         base_.valid = false;
         std::string bytes;
         auto record = [&](int fd) {
-            PlayState s = play_;
             std::vector<uint64_t> digest, quick;
             std::vector<float> time;
-            while (!playFrame(p_, taps, s)) {
-                digest.push_back(p_.stateDigest());
-                quick.push_back(p_.quickDigest());
-                time.push_back(s.timeLeft);
-            }
-            Ending end = endingOf(s);
+            Ending end = playBase(taps, digest, quick, time);
             std::size_t n = digest.size();
             writeBytes(fd, &end, sizeof end);
             writeBytes(fd, &n, sizeof n);
@@ -767,16 +761,8 @@ private:
         if (bytes.empty()) {
             // Early in the round: played here, up to `from` again.
             startAt(taps, from);
-            PlayState s = play_;
-            base_.digest.clear();
-            base_.quick.clear();
             std::vector<float> time;
-            while (!playFrame(p_, taps, s)) {
-                base_.digest.push_back(p_.stateDigest());
-                base_.quick.push_back(p_.quickDigest());
-                time.push_back(s.timeLeft);
-            }
-            base_.end = endingOf(s);
+            base_.end = playBase(taps, base_.digest, base_.quick, time);
             setLowest(time);
             atValid_ = false;
         } else {
@@ -798,6 +784,22 @@ private:
         base_.from = from + 1;
         base_.taps = taps;
         base_.valid = true;
+    }
+
+    /// Plays `taps` on from the state the game is in to the end, keeping after each frame the
+    /// digests and the countdown.
+    Ending playBase(const std::vector<unsigned long>& taps, std::vector<uint64_t>& digest,
+                    std::vector<uint64_t>& quick, std::vector<float>& time) {
+        PlayState s = play_;
+        digest.clear();
+        quick.clear();
+        time.clear();
+        while (!playFrame(p_, taps, s)) {
+            digest.push_back(p_.stateDigest());
+            quick.push_back(p_.quickDigest());
+            time.push_back(s.timeLeft);
+        }
+        return endingOf(s);
     }
 
     void setLowest(const std::vector<float>& time) {
