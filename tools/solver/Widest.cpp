@@ -185,7 +185,17 @@ std::tuple<int, int, long> widthOf(const Solution& s) {
     return {low, -count, sum};
 }
 
-bool wider(const Solution& a, const Solution& b) { return a.found && widthOf(a) > widthOf(b); }
+/// The tolerances of a replay's taps, smallest first.
+std::vector<int> sortedTolerances(const Solution& s) {
+    std::vector<int> t;
+    for (std::size_t i = 0; i < s.taps.size(); ++i) t.push_back(tolerance(s, i));
+    std::sort(t.begin(), t.end());
+    return t;
+}
+
+/// Whether `a` is wider than `b`: a larger smallest tolerance, or the same and a larger next
+/// smallest, and so on.
+bool wider(const Solution& a, const Solution& b) { return a.found && sortedTolerances(a) > sortedTolerances(b); }
 
 /// A choice of a segment's taps with the tolerances its taps have within the segment.
 struct Choice {
@@ -416,13 +426,22 @@ std::vector<Landing> landingsOf(RoundPlay& p, const std::vector<unsigned long>& 
     return out;
 }
 
-/// Trials cleared over all the meter's spreads.
-int meterScore(RoundPlay& p, const std::vector<unsigned long>& taps, const MeterOptions& mo, MeterResult* out = nullptr) {
-    MeterResult m = meter(p, taps, mo);
-    int n = 0;
-    for (const SpreadResult& s : m.spreads) n += s.cleared;
-    if (out) *out = m;
-    return n;
+/// Trials cleared over all the meter's spreads: the meter's own run when its report is asked
+/// for, else the same trials played `jobs` at once.
+int meterScore(RoundPlay& p, const std::vector<unsigned long>& taps, const MeterOptions& mo, int jobs,
+               MeterResult* out = nullptr) {
+    if (out) {
+        *out = meter(p, taps, mo);
+        int n = 0;
+        for (const SpreadResult& s : out->spreads) n += s.cleared;
+        return n;
+    }
+    const long per = mo.trials, count = long(mo.sigmas.size()) * per;
+    std::vector<char> ok = playAll<char>(count, jobs, [&](long i) -> char {
+        const double sigma = mo.sigmas[std::size_t(i / per)];
+        return clears(p, jitteredTaps(taps, sigma, mo.seed, p.round(), int(i % per)), nullptr, 0) ? 1 : 0;
+    });
+    return int(std::count(ok.begin(), ok.end(), 1));
 }
 
 /// After widening: the segments of the taps the meter finds failing most are searched again for
@@ -528,7 +547,7 @@ void polish(RoundPlay& p, WidestResult& res, const Keep& keep, const WidestOptio
     std::map<unsigned long, bool> tried;
     for (int pass = 0; pass < opt.meterPasses; ++pass) {
         MeterResult m;
-        const int score = meterScore(p, res.best.taps, opt.meter, &m);
+        const int score = meterScore(p, res.best.taps, opt.meter, opt.jobs, &m);
         const auto width = widthOf(res.best);
         // The failing taps, most failures first, over every spread.
         std::map<unsigned long, int> blame;
@@ -576,7 +595,7 @@ void polish(RoundPlay& p, WidestResult& res, const Keep& keep, const WidestOptio
                 if (!s.found || std::get<0>(w2) < std::get<0>(width) || std::get<1>(w2) < std::get<1>(width) ||
                     s.run.hits > keep.hits || s.run.minTime < keep.minTime || s.run.goalTime < keep.goalTime)
                     continue;
-                const int sc = meterScore(p, next, opt.meter);
+                const int sc = meterScore(p, next, opt.meter, opt.jobs);
                 progress.line(true, "round %d:   choice %ld+%ld: %d trials cleared, was %d\n", opt.search.round, c.t1,
                               c.gap, sc, score);
                 if (sc > score) {
@@ -611,10 +630,12 @@ WidestResult widest(RoundPlay& p, const std::vector<unsigned long>& taps, const 
     for (int pass = 0; pass < opt.passes; ++pass) {
         const Solution& cur = res.best;
         std::vector<unsigned long> starts = segmentStarts(p, cur.taps);
-        const int low = std::get<0>(widthOf(cur));
+        const int lowest = std::get<0>(widthOf(cur));
+        int curScore = -1;  // the meter's trials cleared by the replay, once asked for
         bool widened = false;
-        // Ways of searching: the tap's segment alone (0), with the segment before it (1), with the
-        // one after it (2).
+        // The tightest taps first, then those a frame wider, and so on. Ways of searching: the
+        // tap's segment alone (0), with the segment before it (1), with the one after it (2).
+        for (int low = lowest; low < lowest + opt.levels && !widened; ++low)
         for (int way = 0; way <= (opt.span > 1 ? 2 : 0) && !widened; ++way) {
             for (std::size_t i = 0; i < cur.taps.size() && !widened; ++i) {
                 if (tolerance(cur, i) != low) continue;
@@ -714,8 +735,19 @@ WidestResult widest(RoundPlay& p, const std::vector<unsigned long>& taps, const 
                         progress.line(true, "round %d:   choice %ld+%ld: smallest tolerance %d (%d taps), was %d\n",
                                       opt.search.round, c.t1, c.gap, std::get<0>(widthOf(s)),
                                       -std::get<1>(widthOf(s)), low);
-                        if (wider(s, cur) && s.run.hits <= keep.hits && s.run.minTime >= keep.minTime &&
-                            s.run.goalTime >= keep.goalTime) {
+                        if (!wider(s, cur) || s.run.hits > keep.hits || s.run.minTime < keep.minTime ||
+                            s.run.goalTime < keep.goalTime)
+                            continue;
+                        // Above the tightest, taps widened alone may still fail together: such a
+                        // choice must not lower the meter's clear rate.
+                        if (low > lowest) {
+                            if (curScore < 0) curScore = meterScore(p, cur.taps, opt.meter, opt.jobs);
+                            const int sc = meterScore(p, next, opt.meter, opt.jobs);
+                            progress.line(true, "round %d:   meter: %d trials cleared, was %d\n", opt.search.round, sc,
+                                          curScore);
+                            if (sc < curScore) continue;
+                        }
+                        {
                             res.best = s;
                             if (opt.onWider) opt.onWider(s);
                             widened = rec.widened = true;

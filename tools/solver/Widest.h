@@ -26,6 +26,9 @@ struct WidestOptions {
     /// Segments searched jointly at most around a tap that one segment alone cannot widen:
     /// each way of landing of the earlier segment is followed by every choice of the later.
     int span = 2;
+    /// Taps searched: those whose tolerance is within this many frames above the smallest
+    /// (1: only the tightest), tightest first.
+    int levels = 2;
     /// Ways of landing of the earlier segment followed in a joint search.
     int landings = 8;
     /// Processes playing a segment's choices at once.
