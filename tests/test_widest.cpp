@@ -31,6 +31,7 @@ WidestOptions smallSearch() {
     o.maxGap = 24;
     o.maxRange = 60;
     o.span = 1;
+    o.meterFreeAtLowest = true;  // round 1 clears under the meter anyway
     o.search.maxShift = 6;
     return o;
 }

@@ -738,9 +738,10 @@ WidestResult widest(RoundPlay& p, const std::vector<unsigned long>& taps, const 
                         if (!wider(s, cur) || s.run.hits > keep.hits || s.run.minTime < keep.minTime ||
                             s.run.goalTime < keep.goalTime)
                             continue;
-                        // Above the tightest, taps widened alone may still fail together: such a
-                        // choice must not lower the meter's clear rate.
-                        if (low > lowest) {
+                        // Taps widened alone may still fail together (a fire item a little off
+                        // the path is missed when several taps are): a choice must not lower the
+                        // meter's clear rate, except for the tightest taps when that is allowed.
+                        if (low > lowest || !opt.meterFreeAtLowest) {
                             if (curScore < 0) curScore = meterScore(p, cur.taps, opt.meter, opt.jobs);
                             const int sc = meterScore(p, next, opt.meter, opt.jobs);
                             progress.line(true, "round %d:   meter: %d trials cleared, was %d\n", opt.search.round, sc,

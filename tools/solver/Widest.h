@@ -26,6 +26,9 @@ struct WidestOptions {
     /// Segments searched jointly at most around a tap that one segment alone cannot widen:
     /// each way of landing of the earlier segment is followed by every choice of the later.
     int span = 2;
+    /// Whether a choice that widens the tightest taps is taken even when the meter's trials
+    /// then clear less often (above the tightest, they never are).
+    bool meterFreeAtLowest = false;
     /// Taps searched: those whose tolerance is within this many frames above the smallest
     /// (1: only the tightest), tightest first.
     int levels = 2;

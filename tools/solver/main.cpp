@@ -68,7 +68,7 @@ struct Slot {
 };
 
 const char kUsage[] =
-    "usage: solver (--all | --round N) [--jobs J] [--check | --centre | --widest [--landings N] [--max-gap F] [--meter-passes N] |\n"
+    "usage: solver (--all | --round N) [--jobs J] [--check | --centre | --widest [--landings N] [--max-gap F] [--meter-passes N] [--tolerance-first] |\n"
     "              --meter [--trials T] [--seed S] [--plot FILE.png]]\n"
     "              [--out DIR] [--step S] [--max-shift F] [--budget NODES] [--hit-budget NODES]\n"
     "              [--strict-budget NODES] [--fork-from FRAME] [--no-rejoin] [--verbose]\n";
@@ -250,6 +250,8 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 100000));
     app.add_option("--meter-passes", o.widestOpt.meterPasses, "passes of widening for the meter's trials (widest)")
         ->check(CLI::Range(0, 1000));
+    app.add_flag("--tolerance-first", o.widestOpt.meterFreeAtLowest,
+                 "widen the tightest taps even when the meter's trials clear less often (widest)");
     app.add_option("--max-gap", o.widestOpt.maxGap, "longest gap between two taps tried (widest)")->check(CLI::Range(1, 200));
     checkFlag->excludes(meterFlag);
     widestFlag->excludes(checkFlag)->excludes(meterFlag)->excludes(centreFlag);
