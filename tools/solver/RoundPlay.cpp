@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -350,7 +351,11 @@ int RoundPlay::startCopy(const std::function<void(int fd)>& work) {
     // should that keep happening, copies get every library again.
     if (!leanChecked_) {
         leanChecked_ = true;
-        leaveLibrariesOutOfCopies(true);
+        // A symbol still to be bound when a copy first calls it is looked up through every
+        // library, the left-out ones too, and that kills the copy: only a process whose
+        // libraries were all bound at load (LD_BIND_NOW) leaves any out.
+        const char* bindNow = std::getenv("LD_BIND_NOW");
+        if (bindNow && *bindNow) leaveLibrariesOutOfCopies(true);
     } else if (failedCopies_ > kFailedCopiesAllowed && !leftOut_.empty()) {
         leaveLibrariesOutOfCopies(false);
     }

@@ -234,6 +234,14 @@ int work(const Options& o, int round, Slot& slot, FILE* report) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Copies of the game are cheaper when they leave out the libraries a play never uses, and
+    // that is safe only when every library was bound at load: start again so, once.
+    const char* bindNow = std::getenv("LD_BIND_NOW");
+    if (!bindNow || !*bindNow) {
+        setenv("LD_BIND_NOW", "1", 1);
+        execv("/proc/self/exe", argv);
+        // Could not start again: copies then keep every library.
+    }
     Options o;
     CLI::App app("find, check and meter replays", "solver");
     app.add_flag("--all", o.all, "every round");
