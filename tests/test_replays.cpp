@@ -16,20 +16,11 @@
 #include "RoundPlay.h"
 #include "Rounds.h"
 #include "engine/Host.h"
-
-#ifndef BLAZE_SOURCE_DIR
-#define BLAZE_SOURCE_DIR "."
-#endif
+#include "replay_files.h"
 
 namespace {
 
 constexpr int kRounds = kRoundCount;
-
-std::string replayFile(int round) {
-    char name[64];
-    std::snprintf(name, sizeof name, "/replays/round%02d.script", round);
-    return std::string(BLAZE_SOURCE_DIR) + name;
-}
 
 /// Index of the first trace line at or after `from` that contains `needle`, or -1.
 long find(const std::vector<std::string>& trace, const std::string& needle, long from = 0) {

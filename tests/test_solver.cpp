@@ -13,20 +13,9 @@
 
 #include "RoundPlay.h"
 #include "Search.h"
-
-#ifndef BLAZE_SOURCE_DIR
-#define BLAZE_SOURCE_DIR "."
-#endif
+#include "replay_files.h"
 
 namespace {
-
-std::vector<unsigned long> replayTaps(int round) {
-    char name[64];
-    std::snprintf(name, sizeof name, "/replays/round%02d.script", round);
-    std::vector<unsigned long> taps;
-    EXPECT_TRUE(readTaps(std::string(BLAZE_SOURCE_DIR) + name, taps));
-    return taps;
-}
 
 /// The ways the solver may make its tries: every one played from the start of the round, on
 /// copies kept at the state branched off, stopped at a rejoin, or both.

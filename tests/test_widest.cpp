@@ -11,20 +11,9 @@
 #include "RoundPlay.h"
 #include "Search.h"
 #include "Widest.h"
-
-#ifndef BLAZE_SOURCE_DIR
-#define BLAZE_SOURCE_DIR "."
-#endif
+#include "replay_files.h"
 
 namespace {
-
-std::vector<unsigned long> replayOf(int round) {
-    char name[64];
-    std::snprintf(name, sizeof name, "/replays/round%02d.script", round);
-    std::vector<unsigned long> taps;
-    EXPECT_TRUE(readTaps(std::string(BLAZE_SOURCE_DIR) + name, taps));
-    return taps;
-}
 
 WidestOptions smallSearch() {
     WidestOptions o;
@@ -44,7 +33,7 @@ std::size_t indexOf(const std::vector<unsigned long>& taps, unsigned long t) {
 // each tap of a segment's own choice, are the room check() measures by playing the whole round
 // with that tap moved: for a single jump and for both taps of a double jump.
 TEST(Widest, SegmentTableAgreesWithFullPlays) {
-    const std::vector<unsigned long> taps = replayOf(1);
+    const std::vector<unsigned long> taps = replayTaps(1);
     RoundPlay play(1);
     WidestOptions opt = smallSearch();
     Solution measured = check(play, taps, opt.search);
@@ -80,7 +69,7 @@ TEST(Widest, SegmentTableAgreesWithFullPlays) {
 // choices of its segment and takes one with room on both sides, and the replay it returns
 // clears and is measured as wider.
 TEST(Widest, FindsRoomForATapAtTheEdgeOfItsWindow) {
-    std::vector<unsigned long> taps = replayOf(1);
+    std::vector<unsigned long> taps = replayTaps(1);
     RoundPlay play(1);
     const std::size_t i = indexOf(taps, 746);
     ASSERT_LT(i, taps.size());
