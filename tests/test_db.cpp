@@ -9,6 +9,7 @@
 #include "DBWrapper.h"
 #include "UserTable.h"
 #include "VisitUtil.h"
+#include "case_names.h"
 #include "db_fixture.h"
 #include "db_support.h"
 #include "engine/FileUtils.h"
@@ -101,7 +102,8 @@ TEST_P(ClearRound, OnlyTheNewestOpenRoundRaisesNo) {
 INSTANTIATE_TEST_SUITE_P(Table, ClearRound,
                          ::testing::Values(ClearCase{1, 1, 2}, ClearCase{5, 3, 5},
                                            ClearCase{5, 5, 6}, ClearCase{20, 20, 21},
-                                           ClearCase{21, 20, 21}, ClearCase{7, 1, 7}));
+                                           ClearCase{21, 20, 21}, ClearCase{7, 1, 7}),
+                         [](const auto& i) { return case_names::join("stored", i.param.storedNo, "clears", i.param.clearedRound); });
 
 TEST_F(SavedState, CountUpAddsToTheStoredCountAndKeepsNo) {
     DBWrapper::getInstance()->createTable();
@@ -154,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(Table, StoredNo,
                                            StoredNoCase{"-2147483648", 1, 2}, StoredNoCase{"NULL", 1, 2},
                                            StoredNoCase{"'abc'", 1, 2}, StoredNoCase{"x'00ff'", 1, 2},
                                            StoredNoCase{"'4'", 4, 5}, StoredNoCase{"6.5", 6, 7},
-                                           StoredNoCase{"21", 21, 21}, StoredNoCase{"22", 21, 22}));
+                                           StoredNoCase{"21", 21, 21}, StoredNoCase{"22", 21, 22}),
+                         [](const auto& i) { return case_names::join("stored", i.param.stored); });
 
 // The launch count stops at its largest value instead of wrapping to a negative one.
 struct CountCase {
@@ -184,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(Table, StoredCount,
                                            CountCase{"2147483640", VisitUtil::kAcceptBonus, 2147483647LL},
                                            CountCase{"8589934592", 1, 8589934592LL},
                                            CountCase{"-5", 1, 1}, CountCase{"NULL", 1, 1},
-                                           CountCase{"'many'", 1, 1}));
+                                           CountCase{"'many'", 1, 1}),
+                         [](const auto& i) { return case_names::join("stored", i.param.stored, "plus", i.param.add); });
 
 // --- damaged and unwritable files ---------------------------------------------------------
 

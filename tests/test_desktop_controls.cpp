@@ -6,6 +6,7 @@
 
 #include "ControlMapping.h"
 #include "Constants.h"
+#include "case_names.h"
 #include "game_support.h"
 
 using eng::Button;
@@ -129,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Everything else reaches the game as before.
         passes("other key in play", press(Button::Other, false), kPlaying, KeyCode::KEY_OTHER),
         passes("P in menus is just a key", press(Button::P, false), kMenus, KeyCode::KEY_OTHER),
-        passes("W in menus is just a key", press(Button::W, false), kMenus, KeyCode::KEY_OTHER)));
+        passes("W in menus is just a key", press(Button::W, false), kMenus, KeyCode::KEY_OTHER)),
+    [](const auto& i) { return case_names::sanitise(i.param.what); });
 
 // The two points the mapping taps, tried on the real game: the jump point makes a jump with its
 // sound in that very frame (and a second one in the air, and no third), the pause point opens

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "case_names.h"
 #include "engine/FixedStepLoop.h"
 
 using eng::FixedStepLoop;
@@ -75,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Pacing,
                          ::testing::Values(PaceCase{"fast drawing", 0.002, 1.0, 1.0},
                                            PaceCase{"drawing just under a step", 0.016, 1.0, 1.05},
                                            PaceCase{"14 frames a second", 0.070, 4.0, 5.0},
-                                           PaceCase{"5 frames a second", 0.200, 11.0, 13.0}));
+                                           PaceCase{"5 frames a second", 0.200, 11.0, 13.0}),
+                         [](const auto& i) { return case_names::sanitise(i.param.what); });
 
 TEST(FixedStep, AStallIsNotMadeUpBeyondAQuarterSecond) {
     Sim sim;

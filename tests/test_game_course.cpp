@@ -8,6 +8,7 @@
 
 #include "BackImage.h"
 #include "Bane.h"
+#include "case_names.h"
 #include "engine/Texture.h"
 #include "game_support.h"
 #include "scene_support.h"
@@ -109,7 +110,8 @@ TEST_P(Blocks, AreDrawnWithTilesOfAtMost320AndReachFarBelow) {
 INSTANTIATE_TEST_SUITE_P(Table, Blocks,
                          ::testing::Values(BlockCase{640, 30, {320, 320}}, BlockCase{200, 150, {200}},
                                            BlockCase{960, 60, {320, 320, 320}}, BlockCase{40, 90, {40}},
-                                           BlockCase{320, 200, {320}}, BlockCase{71, 41, {71}}));
+                                           BlockCase{320, 200, {320}}, BlockCase{71, 41, {71}}),
+                         [](const auto& i) { return case_names::join("width", i.param.width, "top", i.param.height); });
 
 TEST(Builders, TheCursorAdvancesByWidthsAndTruncatedGaps) {
     Launched l([](Haikei& h, float& start) {
@@ -321,7 +323,8 @@ TEST_P(Leapfrog, PlacesBothCopiesForTheCoursePosition) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Leapfrog,
                          ::testing::Values(LeapCase{-100, -25, 924}, LeapCase{-3796, -949, 0},
-                                           LeapCase{-3797, 948.75f, -0.25f}, LeapCase{-20000, 694, -255}));
+                                           LeapCase{-3797, 948.75f, -0.25f}, LeapCase{-20000, 694, -255}),
+                         [](const auto& i) { return case_names::join("x", i.param.x); });
 
 TEST(Leapfrog, StartsWithTheCopies1898Apart) {
     Launched l;

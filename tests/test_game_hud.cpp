@@ -7,6 +7,7 @@
 #include "Constants.h"
 #include "Hurdle.h"
 #include "Power.h"
+#include "case_names.h"
 #include "engine/Texture.h"
 #include "game_support.h"
 #include "scene_support.h"
@@ -119,7 +120,10 @@ INSTANTIATE_TEST_SUITE_P(Table, FireItems,
                                            FireCase{8.0f, 2, 10.0f, SE_POWER_LARGE},
                                            FireCase{2.0f, 2, 9.0f, SE_POWER_LARGE},
                                            FireCase{4.0f, 1, 7.0f, SE_POWER_SMALL},
-                                           FireCase{8.5f, 1, 10.0f, SE_POWER_SMALL}));
+                                           FireCase{8.5f, 1, 10.0f, SE_POWER_SMALL}),
+                         [](const auto& i) {
+                             return case_names::join(i.param.type == 2 ? "large" : "small", "at", i.param.before);
+                         });
 
 TEST(FireItems, AnItemOutOfReachIsNotTaken) {
     OffscreenRun run;
@@ -256,7 +260,8 @@ TEST_P(Gauge, CoverAndFlameFollowTheTime) {
 INSTANTIATE_TEST_SUITE_P(Table, Gauge,
                          ::testing::Values(GaugeCase{5.0f, 0.5f, 0.6f}, GaugeCase{9.5f, 0.05f, 1.0f},
                                            GaugeCase{9.0f, 0.1f, 1.0f}, GaugeCase{0.0f, 1.0f, 0.1f},
-                                           GaugeCase{10.0f, 0.0f, 1.0f}));
+                                           GaugeCase{10.0f, 0.0f, 1.0f}),
+                         [](const auto& i) { return case_names::join("time", i.param.time); });
 
 TEST(Hud, StartsFullWithHiddenMessagesAndTheGaugeEmpty) {
     OffscreenRun run;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Constants.h"
+#include "case_names.h"
 #include "game_support.h"
 
 using namespace gametest;
@@ -88,7 +89,10 @@ INSTANTIATE_TEST_SUITE_P(Table, JumpStrip,
                                            StripCase{299.5f, 50, true}, StripCase{160, 111, false},
                                            StripCase{160, 110.5f, false}, StripCase{20, 50, false},
                                            StripCase{300, 50, false}, StripCase{10, 50, false},
-                                           StripCase{160, 300, false}));
+                                           StripCase{160, 300, false}),
+                         [](const auto& i) {
+                             return case_names::join(i.param.jumps ? "jumps" : "misses", "at", i.param.x, i.param.y);
+                         });
 
 TEST(Jump, AThirdTapInTheAirDoesNothingAndLandingGivesTwoAgain) {
     Running r;

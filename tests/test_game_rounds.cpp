@@ -121,4 +121,5 @@ TEST_P(PlayableRound, ClearsWithTapsEarlyOrLate) {
     EXPECT_EQ(clears, 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rounds, PlayableRound, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Rounds, PlayableRound, ::testing::Values(1, 2),
+                         [](const auto& i) { return "Round" + std::to_string(i.param); });

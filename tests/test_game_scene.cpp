@@ -7,6 +7,7 @@
 #include "Constants.h"
 #include "ResultLayer.h"
 #include "UserTable.h"
+#include "case_names.h"
 #include "engine/Director.h"
 #include "game_support.h"
 #include "scene_support.h"
@@ -268,7 +269,8 @@ TEST_P(Clear, TheGoalStoresProgressAndLeadsOn) {
 INSTANTIATE_TEST_SUITE_P(Table, Clear,
                          ::testing::Values(ClearCase{5, 5, 6, "SelectLayer"}, ClearCase{3, 6, 6, "SelectLayer"},
                                            ClearCase{1, 1, 2, "SelectLayer"}, ClearCase{19, 19, 20, "SelectLayer"},
-                                           ClearCase{20, 20, 21, "ClearLayer"}, ClearCase{20, 21, 21, "ClearLayer"}));
+                                           ClearCase{20, 20, 21, "ClearLayer"}, ClearCase{20, 21, 21, "ClearLayer"}),
+                         [](const auto& i) { return case_names::join("round", i.param.round, "stored", i.param.storedNo); });
 
 TEST(EndOfRound, PausingBetweenTheGoalAndTheSceneChangeHoldsIt) {
     OffscreenRun run;

@@ -13,6 +13,7 @@
 #include "SelectLayer.h"
 #include "UserTable.h"
 #include "OffscreenRun.h"
+#include "case_names.h"
 #include "db_support.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -124,7 +125,10 @@ INSTANTIATE_TEST_SUITE_P(Table, LaunchFrame,
                                            FrameCase{360, 640, "-- Retina --", 2.0f, "Retina", 1.125f},
                                            FrameCase{360, 639, "-- normal --", 1.0f, "normal", 639.0f / 568.0f},
                                            FrameCase{320, 568, "-- normal --", 1.0f, "normal", 1.0f},
-                                           FrameCase{1080, 1920, "-- Retina --", 2.0f, "Retina", 3.375f}));
+                                           FrameCase{1080, 1920, "-- Retina --", 2.0f, "Retina", 3.375f}),
+                         [](const auto& i) {
+                             return std::to_string(i.param.width) + "x" + std::to_string(i.param.height);
+                         });
 
 TEST(Launch, ShowAllCentresTheDesignAreaOnATallScreen) {
     OffscreenRun::Options o;

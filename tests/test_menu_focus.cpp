@@ -5,13 +5,13 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "GameLayer.h"
 #include "ResultLayer.h"
+#include "case_names.h"
 #include "db_support.h"
 #include "engine/Director.h"
 #include "engine/MenuFocus.h"
@@ -101,11 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         Walk{"select, one open", 1, 5, "select_btn_red.png",
              {{R, "select_btn_red.png"}, {D, "btn_back.png"}, {D, "btn_back.png"},
               {U, "select_btn_red.png"}}}),
-    [](const ::testing::TestParamInfo<Walk>& i) {
-        std::string n;
-        for (const char* c = i.param.what; *c; ++c) n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-        return n;
-    });
+    [](const auto& i) { return case_names::sanitise(i.param.what); });
 
 TEST_F(Focus, ThePressedButtonDoesWhatATapDoesAndOnlyOnceDuringTheFade) {
     launch(4, 5);

@@ -15,6 +15,7 @@
 #include "Settings.h"
 #include "TitleLayer.h"
 #include "VisitUtil.h"
+#include "case_names.h"
 #include "db_support.h"
 #include "engine/Director.h"
 #include "engine/Json.h"
@@ -122,7 +123,8 @@ TEST_P(TitleTo, ButtonClicksAndFadesToItsScene) {
 
 INSTANTIATE_TEST_SUITE_P(Table, TitleTo,
                          ::testing::Values(TitleToCase{"title_btn_start.png", "SelectLayer"},
-                                           TitleToCase{"title_btn_help.png", "HelpLayer"}));
+                                           TitleToCase{"title_btn_help.png", "HelpLayer"}),
+                         [](const auto& i) { return case_names::sanitise(case_names::stem(i.param.button)); });
 
 struct TitleStayCase {
     const char* button;
@@ -148,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                  "/store/apps/developer?id=" +
                                                  Settings::developerId + "&hl=ja"})},
         TitleStayCase{"title_btn_tweete.png",
-                      bridgeLine("btnTweete", {SHARE_TEXT_TITLE, "Retina/twitter_title.png"})}));
+                      bridgeLine("btnTweete", {SHARE_TEXT_TITLE, "Retina/twitter_title.png"})}),
+    [](const auto& i) { return case_names::sanitise(case_names::stem(i.param.button)); });
 
 TEST_F(Menus, TitleBackKeyEndsTheAppOtherKeysDoNothing) {
     launch(1, 5);
@@ -185,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ReviewDialog,
                                            DialogCase{3, true}, DialogCase{4, false},
                                            DialogCase{7, true}, DialogCase{11, true},
                                            DialogCase{12, false}, DialogCase{23, false},
-                                           DialogCase{27, false}));
+                                           DialogCase{27, false}),
+                         [](const auto& i) { return case_names::join("visits", i.param.storedVisits); });
 
 TEST_F(Menus, ReviewDialogLiesOnTopAndHoldsEveryOtherTouch) {
     launch(2, 3);
@@ -252,7 +256,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ReviewAnswer,
                                            AnswerCase{"mBtnNo.png", 7, 9, false},
                                            AnswerCase{"mBtnNo.png", 11, 13, false},
                                            AnswerCase{"mBtnYes.png", 3, 24, true},
-                                           AnswerCase{"mBtnYes.png", 7, 28, true}));
+                                           AnswerCase{"mBtnYes.png", 7, 28, true}),
+                         [](const auto& i) {
+                             return case_names::join(case_names::stem(i.param.button), "visits", i.param.storedVisits);
+                         });
 
 TEST_F(Menus, DeclinedRequestComesBackThreeLaunchesLater) {
     launch(1, 3);
@@ -323,7 +330,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RoundGrid,
                          ::testing::Values(GridCase{1, 1, 1}, GridCase{7, 7, 7},
                                            GridCase{20, 20, 20}, GridCase{21, 20, 0},
                                            // An unreadable record (0) still opens round 1.
-                                           GridCase{0, 1, 1}));
+                                           GridCase{0, 1, 1}),
+                         [](const auto& i) { return case_names::join("stored", i.param.no); });
 
 TEST_F(Menus, OpenRoundStartsItsGame) {
     launch(7, 5);
@@ -373,7 +381,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ClearThroughGame,
                                            ClearCase{19, 19, 20, "SelectLayer"},
                                            ClearCase{20, 20, 21, "ClearLayer"},
                                            ClearCase{21, 20, 21, "ClearLayer"},
-                                           ClearCase{21, 12, 21, "SelectLayer"}));
+                                           ClearCase{21, 12, 21, "SelectLayer"}),
+                         [](const auto& i) { return case_names::join("stored", i.param.storedNo, "round", i.param.round); });
 
 TEST_F(Menus, KeyPictureDoesNothing) {
     launch(3, 5);
@@ -579,7 +588,8 @@ TEST_P(HelpTap, AnywhereClicksAndFadesToTheTitle) {
 
 INSTANTIATE_TEST_SUITE_P(Table, HelpTap,
                          ::testing::Values(eng::Vec2(1, 1), eng::Vec2(160, 284), eng::Vec2(319, 567),
-                                           eng::Vec2(40, 500)));
+                                           eng::Vec2(40, 500)),
+                         [](const auto& i) { return case_names::join("at", i.param.x, i.param.y); });
 
 TEST_F(Menus, HelpBackKeyLeadsToTheTitleSilentlyOtherKeysDoNothing) {
     launch(1, 0);

@@ -8,6 +8,7 @@
 
 #include "GameLayer.h"
 #include "SelectLayer.h"
+#include "case_names.h"
 #include "db_support.h"
 #include "engine/Director.h"
 #include "scene_support.h"
@@ -62,7 +63,8 @@ TEST_P(DamagedNo, RoundOneIsOpenAndClearingItOpensRoundTwo) {
     EXPECT_EQ(red->getParent()->getPosition(), SelectLayer::gridPoint(1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DamagedNo, ::testing::Values("0", "-3", "NULL", "'round five'", "x'05'"));
+INSTANTIATE_TEST_SUITE_P(Table, DamagedNo, ::testing::Values("0", "-3", "NULL", "'round five'", "x'05'"),
+                         [](const auto& i) { return case_names::join("stored", i.param); });
 
 // A launch count at its largest value stays there, and the launch shows the title, not the
 // first-launch help.
