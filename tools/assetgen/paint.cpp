@@ -25,7 +25,7 @@ uint64_t Rng::next() {
     return s_;
 }
 
-double Rng::uniform() { return (next() >> 11) * (1.0 / 9007199254740992.0); }
+double Rng::uniform() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }
 
 double Rng::range(double lo, double hi) { return lo + (hi - lo) * uniform(); }
 

@@ -5,7 +5,7 @@
 # the files as they are.
 #   tools/assetgen/run.sh [BUILD_DIR]      (default: build/assetgen)
 # Needs cmake, a C++17 compiler, libcairo2-dev, libpango1.0-dev,
-# fonts-ipafont-gothic, fonts-dejavu-core and lame.
+# fonts-ipafont-gothic, fonts-dejavu-core and lame (tools/deps.sh installs them).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)

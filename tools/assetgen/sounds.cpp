@@ -31,7 +31,7 @@ double ad(double t, double a, double d) {
 // Fade the last `f` seconds to zero so nothing ends with a click.
 void fadeTail(Buf& b, double f) {
     size_t n = std::min(b.size(), static_cast<size_t>(f * kRate));
-    for (size_t i = 0; i < n; ++i) b[b.size() - 1 - i] *= double(i) / n;
+    for (size_t i = 0; i < n; ++i) b[b.size() - 1 - i] *= double(i) / double(n);
 }
 
 // Adds a tone with a pitch curve freq(t), waveform shape and envelope env(t),
@@ -105,15 +105,15 @@ Buf swingHigh() {  // the second jump: a higher, brighter swing with a little ri
 double note(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
 
 Buf arpeggio(const std::vector<int>& notes, double step, double hold, int shape, double sparkle) {
-    double len = step * notes.size() + hold;
+    double len = step * double(notes.size()) + hold;
     Buf b = silence(len);
     for (size_t k = 0; k < notes.size(); ++k) {
         double f = note(notes[k]);
         bool last = k + 1 == notes.size();
         double d = last ? hold * 0.45 : step * 1.2;
-        tone(b, k * step, last ? hold + step : step * 8, [f](double t) { return f * (1 + 0.004 * std::sin(2 * M_PI * 6 * t)); },
+        tone(b, double(k) * step, last ? hold + step : step * 8, [f](double t) { return f * (1 + 0.004 * std::sin(2 * M_PI * 6 * t)); },
              [d](double t) { return ad(t, 0.004, d); }, shape, 0.7);
-        tone(b, k * step, step * 5, [f](double) { return f * 2; },
+        tone(b, double(k) * step, step * 5, [f](double) { return f * 2; },
              [d](double t) { return 0.2 * ad(t, 0.002, d * 0.5); }, 0);
     }
     if (sparkle > 0) {
@@ -213,7 +213,7 @@ void normalise(Buf& b, double peak) {
 }
 
 void put16(FILE* f, uint16_t v) { std::fputc(v & 0xff, f); std::fputc(v >> 8, f); }
-void put32(FILE* f, uint32_t v) { put16(f, v & 0xffff); put16(f, v >> 16); }
+void put32(FILE* f, uint32_t v) { put16(f, uint16_t(v & 0xffff)); put16(f, uint16_t(v >> 16)); }
 
 }  // namespace
 
