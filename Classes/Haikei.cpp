@@ -208,7 +208,7 @@ void Haikei::testHurdles(float px, float py) {
 void Haikei::indexHurdles() {
     // Pieces may be added after the course was first tested (tests build courses by hand):
     // index every creature again; the already awake and retired ones are skipped by the tests
-    // exactly as before, since waking early changes nothing.
+    // exactly as in the first index, since waking early changes nothing.
     hurdlesByWake_.clear();
     awakeHurdles_.clear();
     for (std::size_t i = 0; i < hurdles.size(); ++i) {

@@ -255,7 +255,7 @@ int parseFlags(int argc, char** argv, Options& o) {
     // Every occurrence is kept and checked in turn; the last one counts.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
-    // The switches; help and version stop the parse, and ignore a value as they always have.
+    // The switches; help and version stop the parse, and ignore a value given to them.
     struct Switch {
         const char* names;
         bool* set;

@@ -18,11 +18,11 @@ struct GameMainSetup {
     bool resourcesOnDisk = true;
     /// Writable directory when --data-dir is not given ("" = the engine's default).
     std::string defaultDataDir;
-    /// Installs the bridge backend (the activity); `quiet` (--no-browser, --offscreen) asks it
-    /// only to log calls. Null keeps the backend already installed.
+    /// Sets up the platform once the view is open: the desktop installs its activity as the bridge
+    /// backend (`quiet`: --no-browser, --offscreen, only log calls), the phone its trust store.
     void (*installActivity)(bool quiet) = nullptr;
     /// True where the window is the whole display (a phone); otherwise the window is the
-    /// largest multiple of the design size that fits the display.
+    /// largest of the design's shape within 90% of the display height.
     bool windowFillsDisplay = false;
     /// Picture for the window icon ("" = none); a relative name is found like any resource.
     std::string windowIcon;

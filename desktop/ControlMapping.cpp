@@ -68,7 +68,7 @@ ControlCommand ControlMapping::map(const eng::ButtonEvent& e, const ControlConte
         if (b == Button::Enter || b == Button::Space || b == Button::PadA || b == Button::PadStart)
             return command(e.down ? Kind::PressFocus : Kind::Consume);
     }
-    // Every other key reaches the game as before.
+    // Every other key reaches the game unchanged.
     ControlCommand c = command(Kind::PassKey);
     c.key = e.key;
     return c;

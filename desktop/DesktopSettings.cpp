@@ -19,7 +19,7 @@
 namespace {
 
 const char* const kTag = "settings";
-constexpr int kMaxWindowSide = 16384;  // pixels, as --window allows
+constexpr int kMaxWindowSide = 16384;  // pixels, for a kept size (--window allows 8192)
 
 std::string trim(const std::string& s) {
     const char* ws = " \t\r\n";

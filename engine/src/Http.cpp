@@ -42,7 +42,7 @@ void HttpResponse::decodePicture(int maxSide) {
 
 namespace {
 
-// Enough for the promotion panel's five requests to overlap; more would only add threads.
+// The promotion panel's four picture requests (after its list) overlap; more would only add threads.
 constexpr std::size_t kMaxWorkers = 4;
 
 // One request between `send` and delivery. The response (which retains the request, which

@@ -13,7 +13,7 @@ public:
     virtual void applicationDidEnterBackground() = 0;
     /// The app came back to the foreground.
     virtual void applicationWillEnterForeground() = 0;
-    /// Lets the application choose its GL context attributes before the view is made.
+    /// Called before the view is made; the context attributes it records are read by no backend.
     virtual void initGLContextAttrs();
 
     static Application* getInstance();

@@ -23,7 +23,7 @@ public:
     virtual void button(const ButtonEvent& e) = 0;
     /// The window lost the keyboard focus (another window took it).
     virtual void focusLost() = 0;
-    /// The player clicked (the click itself reaches the game as a tap, as before).
+    /// The player clicked (the click itself also reaches the game as a tap).
     virtual void pointerPressed() {}
 };
 
@@ -98,7 +98,7 @@ public:
     /// Runs until the director ends, the window closes, `maxFrames` (if >= 0) have run or the
     /// script quits. Windowed runs take one step per animation interval of wall time, however
     /// long drawing takes: late steps are run (undrawn but the last) before the next draw, at
-    /// most a quarter second of them. Returns the exit code.
+    /// most a quarter second of them. Returns 0 however the run ends.
     int run(long maxFrames, const std::vector<ScriptCommand>& script);
 
     // Input injection, in design points; delivered in the next stepFrame.

@@ -8,9 +8,9 @@ namespace eng {
 
 enum class TextHAlignment { LEFT, CENTER, RIGHT };
 
-/// A line of text drawn with a system font. The font name is resolved through fontconfig;
-/// "Arial-BoldMT" (and any name ending in "Bold"/"-BoldMT") gives a bold sans-serif with
-/// Japanese glyphs. Text is UTF-8. Centre anchor; content size is the rendered text's size.
+/// A line of text drawn with a system font: fontconfig's sans-serif face with Japanese glyphs,
+/// bold when the font name contains "Bold" or "bold" (as "Arial-BoldMT" does); the name picks
+/// nothing else. Text is UTF-8. Centre anchor; content size is the rendered text's size.
 /// The texture is at most 4096 pixels a side: a longer line is cut with an ellipsis, a box
 /// larger than that is cut at its edge.
 class Label : public Sprite {

@@ -16,7 +16,7 @@ enum class FocusMove { Up, Down, Left, Right };
 /// item simply takes it away; when no item of the scope holds it, the scope's default item
 /// (MenuItem::setFocusDefault), else its first item in drawing order, takes it.
 ///
-/// Off until a windowed run switches it on: offscreen runs draw exactly as before.
+/// Off until a windowed run switches it on: offscreen runs draw no highlight and move no focus.
 class MenuFocus {
 public:
     /// Turns focus handling and its highlight on or off (off again after Director::reset).
