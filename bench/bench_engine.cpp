@@ -24,7 +24,9 @@ namespace {
 constexpr int kSprites = 300;
 const char* const kPictures[] = {"hurdle_kaeru_1.png", "block_70.png", "bane_1.png", "player_fire_1.png"};
 
-void openHost(bool draw) {
+/// An offscreen host with its view open at 640 x 1136 (the renderer and the memory surface
+/// the frames are drawn into), showing the 320 x 568 design at 2x. False if the view cannot open.
+bool openHost(bool draw) {
     HostConfig cfg;
     cfg.offscreen = true;
     cfg.frameWidth = 640;
@@ -36,9 +38,9 @@ void openHost(bool draw) {
     FileUtils::getInstance()->setSearchResolutionsOrder({"Retina"});
     Director* d = Director::getInstance();
     d->setContentScaleFactor(2.0f);
-    GLView* view = GLView::create("bench");
-    view->setDesignResolutionSize(320, 568, ResolutionPolicy::SHOW_ALL);
-    d->setOpenGLView(view);
+    if (!Host::get().openView() || !Host::get().renderer()) return false;
+    d->getOpenGLView()->setDesignResolutionSize(320, 568, ResolutionPolicy::SHOW_ALL);
+    return true;
 }
 
 /// A full-screen background and 300 moving sprites; with `mixed`, every 5th is rotated and
@@ -67,7 +69,10 @@ void buildSpriteScene(bool mixed = true) {
 void BM_FrameWith300Sprites(benchmark::State& state) {
     const bool draw = state.range(0) != 0;
     const bool mixed = state.range(1) != 0;
-    openHost(draw);
+    if (!openHost(draw)) {
+        state.SkipWithError("the offscreen view does not open");
+        return;
+    }
     buildSpriteScene(mixed);
     Host::get().stepFrame();  // textures are made on the first draw
     for (auto _ : state) Host::get().stepFrame();
@@ -78,21 +83,38 @@ BENCHMARK(BM_FrameWith300Sprites)
     ->Args({1, 1})
     ->Args({1, 0})
     ->Args({0, 1})
+    ->Args({0, 0})
     ->Unit(benchmark::kMicrosecond);
 
+/// Drawing the 300-sprite frame and writing it as a PNG file (what a script's `screenshot`
+/// does); each write is checked.
 void BM_Screenshot(benchmark::State& state) {
-    openHost(false);
+    if (!openHost(false)) {
+        state.SkipWithError("the offscreen view does not open");
+        return;
+    }
     buildSpriteScene();
     Host::get().stepFrame();
-    const std::string path = (std::filesystem::temp_directory_path() / "blaze-bench.png").string();
-    for (auto _ : state) Host::get().screenshot(path);
-    std::filesystem::remove(path);
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "blaze-bench.png";
+    std::error_code ec;
+    for (auto _ : state) {
+        if (!Host::get().screenshot(path.string())) {
+            state.SkipWithError("the screenshot was not written");
+            break;
+        }
+    }
+    const auto bytes = std::filesystem::file_size(path, ec);
+    if (!ec) state.counters["png_bytes"] = double(bytes);
+    std::filesystem::remove(path, ec);
     Host::get().shutdown();
 }
 BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond);
 
 void BM_SchedulerTimers(benchmark::State& state) {
-    openHost(false);
+    if (!openHost(false)) {
+        state.SkipWithError("the offscreen view does not open");
+        return;
+    }
     Scene* scene = Scene::create();
     for (int i = 0; i < int(state.range(0)); ++i) {
         Node* n = Node::create();

@@ -1,13 +1,16 @@
 // What one frame of a round costs, offscreen: the whole frame without drawing (physics,
-// per-frame update, scheduler, actions), the bare physics step of the same bodies, drawing the
-// frame at 640 x 1136, and the launch up to the first drawn frame. Rounds are measured
-// mid-round: their replay (replays/roundNN.script) plays the first frames, so the player is
-// running with the course's pieces around it.
+// per-frame update, scheduler, actions), the game's own physics step timed in place over the
+// whole play of each round, drawing the frame at 640 x 1136, and the launch up to the first
+// drawn frame. Frames and drawing are measured mid-round: the round's replay
+// (replays/roundNN.script) plays the first frames, so the player is running with the course's
+// pieces around it.
 //
 //   bench_rounds [--benchmark_filter=...]      BLAZE_REPLAY_DIR overrides the replays' folder
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -127,60 +130,105 @@ void BM_RoundFrame(benchmark::State& state) {
     label(state, p);
 }
 
-// --- the bare physics step of the same bodies -------------------------------------------------
+// --- the game's own physics step, timed in place during the play of a round -----------------
 
-/// A new world holding copies of every body (and its fixtures) of `from`, as they are now.
-std::unique_ptr<b2World> copyWorld(const b2World& from) {
-    auto world = std::make_unique<b2World>(from.GetGravity());
-    world->SetAllowSleeping(from.GetAllowSleeping());
-    for (const b2Body* b = from.GetBodyList(); b; b = b->GetNext()) {
-        b2BodyDef def;
-        def.type = b->GetType();
-        def.position = b->GetPosition();
-        def.angle = b->GetAngle();
-        def.linearVelocity = b->GetLinearVelocity();
-        def.angularVelocity = b->GetAngularVelocity();
-        def.fixedRotation = b->IsFixedRotation();
-        def.bullet = b->IsBullet();
-        def.awake = b->IsAwake();
-        def.enabled = b->IsEnabled();
-        def.gravityScale = b->GetGravityScale();
-        b2Body* copy = world->CreateBody(&def);
-        for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
-            b2FixtureDef fd;
-            fd.shape = f->GetShape();
-            fd.density = f->GetDensity();
-            fd.friction = f->GetFriction();
-            fd.restitution = f->GetRestitution();
-            fd.isSensor = f->IsSensor();
-            fd.filter = f->GetFilterData();
-            copy->CreateFixture(&fd);
-        }
-    }
-    return world;
-}
+// The link wraps every call of b2World::Step in this program (CMakeLists.txt: --wrap), so the
+// course world's own step is timed where the game makes it, with the bodies, contacts and
+// rules of the real play. With the timer off the wrapper only tests a flag.
+bool gStepTimerOn = false;
+std::int64_t gStepNanos = 0;
+long gSteps = 0;
 
-void BM_PhysicsStep(benchmark::State& state) {
-    RoundPlayer p(int(state.range(0)), false);
-    p.restart();
-    if (!p.playing() || !p.course()->getWorld()) {
-        state.SkipWithError("no course world");
+}  // namespace
+
+extern "C" void __real__ZN7b2World4StepEfii(b2World* world, float dt, int velocityIterations,
+                                             int positionIterations);
+extern "C" void __wrap__ZN7b2World4StepEfii(b2World* world, float dt, int velocityIterations,
+                                             int positionIterations) {
+    if (!gStepTimerOn) {
+        __real__ZN7b2World4StepEfii(world, dt, velocityIterations, positionIterations);
         return;
     }
-    std::unique_ptr<b2World> world = copyWorld(*p.course()->getWorld());
-    int steps = 0;
-    for (auto _ : state) {
-        // The copy has no game rules: the player slides on or falls; start afresh now and then.
-        if (++steps % kWindowFrames == 0) {
-            state.PauseTiming();
-            world = copyWorld(*p.course()->getWorld());
-            state.ResumeTiming();
-        }
-        world->Step(Haikei::kStepSeconds, Haikei::kVelocityIterations, Haikei::kPositionIterations);
+    const auto start = std::chrono::steady_clock::now();
+    __real__ZN7b2World4StepEfii(world, dt, velocityIterations, positionIterations);
+    gStepNanos += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    ++gSteps;
+}
+
+namespace {
+
+/// Plays round `round` from its first frame with its replay's taps through the script runner,
+/// `frames` frames, and returns the wall time in nanoseconds.
+std::int64_t playRound(int round, const std::vector<eng::ScriptCommand>& taps, long frames) {
+    eng::Director::getInstance()->runWithScene(GameLayer::scene(round));
+    const unsigned long start = eng::Host::get().frame();
+    std::vector<eng::ScriptCommand> shifted = taps;
+    for (eng::ScriptCommand& c : shifted) c.frame += start;
+    const auto t0 = std::chrono::steady_clock::now();
+    eng::Host::get().run(frames, shifted);
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+}
+
+/// The frames round `round` takes from its first frame to the goal with `taps` (the same taps
+/// in the same frames as the script runner gives them), or 0 if it does not get there.
+long framesToGoal(const RoundPlayer& p, int round, const std::vector<eng::ScriptCommand>& taps) {
+    constexpr long kMaxFrames = 20000;
+    eng::Director::getInstance()->runWithScene(GameLayer::scene(round));
+    std::size_t next = 0;
+    for (long f = 0; f < kMaxFrames; ++f) {
+        for (; next < taps.size() && long(taps[next].frame) == f; ++next)
+            eng::Host::get().tap(eng::Vec2(std::strtof(taps[next].args.at(0).c_str(), nullptr),
+                                           std::strtof(taps[next].args.at(1).c_str(), nullptr)));
+        eng::Host::get().stepFrame();
+        if (!p.course() || !p.playing()) return p.course() && p.course()->getState() == Haikei::kGoal ? f + 1 : 0;
     }
-    state.counters["bodies"] = double(world->GetBodyCount());
-    state.counters["contacts"] = double(world->GetContactCount());
-    label(state, p);
+    return 0;
+}
+
+/// The whole play of a round's replay, from its first frame to the goal, not drawn: the frame
+/// time (the timed part, step timer off) and, from a second play of the same frames with the
+/// step timer on, the time spent inside the game's b2World::Step. Reports both per frame and
+/// their ratio, the physics floor of a frame.
+void BM_PhysicsInPlay(benchmark::State& state) {
+    const int round = int(state.range(0));
+    RoundPlayer p(round, false);
+    if (!p.hasReplay()) {
+        state.SkipWithError("no replay");
+        return;
+    }
+    const std::vector<eng::ScriptCommand> taps = replay(round);
+    const long frames = framesToGoal(p, round, taps);
+    if (frames == 0) {
+        state.SkipWithError("the replay does not reach the goal");
+        return;
+    }
+    std::int64_t frameNanos = 0, stepNanos = 0;
+    long framesTimed = 0, steps = 0;
+    for (auto _ : state) {
+        frameNanos += playRound(round, taps, frames);
+        framesTimed += frames;
+        state.PauseTiming();
+        const bool goal = p.course() && p.course()->getState() == Haikei::kGoal;
+        gStepNanos = 0;
+        gSteps = 0;
+        gStepTimerOn = true;
+        playRound(round, taps, frames);
+        gStepTimerOn = false;
+        stepNanos += gStepNanos;
+        steps += gSteps;
+        state.ResumeTiming();
+        if (!goal) {
+            state.SkipWithError("the play did not reach the goal");
+            break;
+        }
+    }
+    const double frameUs = framesTimed ? double(frameNanos) / double(framesTimed) / 1000.0 : 0;
+    const double stepUs = steps ? double(stepNanos) / double(steps) / 1000.0 : 0;
+    state.counters["frames"] = double(frames);
+    state.counters["frame_us"] = frameUs;
+    state.counters["step_us"] = stepUs;
+    state.counters["frame_per_step"] = stepUs > 0 ? frameUs / stepUs : 0;
+    state.SetLabel("whole replay to the goal");
 }
 
 // --- drawing one frame ------------------------------------------------------------------------
@@ -237,7 +285,7 @@ void BM_Launch(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RoundFrame)->DenseRange(1, 20)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PhysicsStep)->DenseRange(1, 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsInPlay)->DenseRange(1, 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFrame)->DenseRange(1, 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Launch)->Unit(benchmark::kMillisecond);
 
