@@ -6,12 +6,14 @@ PACKAGES=(
   libbox2d-dev libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libcurl4-openssl-dev libfontconfig-dev libpng-dev libsqlite3-dev sqlite3
   fonts-ipafont-gothic fonts-dejavu-core
-  libcairo2-dev libpango1.0-dev lame
   libgtest-dev libgmock-dev libbenchmark-dev default-jdk-headless
   libcpp-httplib-dev clang libclang-rt-14-dev xdg-utils
   libssl-dev ca-certificates libxml2-utils libcli11-dev nlohmann-json3-dev
   desktop-file-utils appstream dpkg-dev file
   xvfb xauth xdotool x11-utils evilwm
+  # tools/assetgen: cairo and pango draw, lame encodes the MP3, the pictures' text is IPAGothic
+  # and DejaVu Sans (the regenerated files are compared byte for byte with the checked-in ones)
+  libcairo2-dev libpango1.0-dev lame fonts-ipafont-gothic fonts-dejavu-core
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
