@@ -16,6 +16,7 @@
 #include "engine/Node.h"
 #include "engine/Sprite.h"
 #include "engine/Trace.h"
+#include "engine/sdl/SdlBackend.h"
 
 using namespace eng;
 
@@ -25,6 +26,7 @@ constexpr int kSprites = 300;
 const char* const kPictures[] = {"hurdle_kaeru_1.png", "block_70.png", "bane_1.png", "player_fire_1.png"};
 
 void openHost(bool draw) {
+    sdl::install();
     HostConfig cfg;
     cfg.offscreen = true;
     cfg.frameWidth = 640;
@@ -119,6 +121,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
         cfg.resourceRoot = BLAZE_BENCH_RESOURCES;
         cfg.dataDir = dir;
         cfg.draw = true;
+        sdl::install();
         Host::get().init(cfg);
         blaze_native_start(nullptr);
         Application* app = Application::getInstance();

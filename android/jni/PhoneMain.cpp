@@ -16,6 +16,9 @@
 #include "engine/FileUtils.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
+#include "engine/PngReader.h"
+#include "engine/curl/Curl.h"
+#include "engine/sdl/SdlBackend.h"
 
 #ifndef BLAZE_DEFAULT_RESOURCES
 #define BLAZE_DEFAULT_RESOURCES "Resources"
@@ -57,6 +60,9 @@ void setUpPhonePlatform(bool /*quiet*/) { trustBundledCertificates(); }
 }  // namespace
 
 extern "C" JNIEXPORT int SDL_main(int argc, char** argv) {
+    eng::sdl::install();
+    eng::net::install();
+    eng::curl::install();
     GameMainSetup setup;
 #ifdef __ANDROID__
     // SDL's file I/O reads relative paths from the assets, which hold the one folder Resources/.

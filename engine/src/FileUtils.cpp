@@ -1,16 +1,16 @@
 // FileUtils: finding resources through the search paths, the writable directory, whole-file reads.
 #include "engine/FileUtils.h"
 
-#include "SdlFile.h"
-
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "engine/Log.h"
+#include "engine/platform/Backend.h"
 
 namespace eng {
 
@@ -23,8 +23,27 @@ std::string withSlash(const std::string& dir) {
     return dir + '/';
 }
 
-// A file, or on the phone an asset inside the APK.
-bool isRegularFile(const std::string& path) { return sdlfile::exists(path); }
+// A file, or on the phone an asset inside the APK: the backend's reads where one is installed.
+bool isRegularFile(const std::string& path) {
+    if (platform::Backend* b = platform::installed()) return b->fileExists(path);
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool readWhole(const std::string& path, std::vector<unsigned char>& out) {
+    if (platform::Backend* b = platform::installed()) return b->readFile(path, out);
+    out.clear();
+    if (!isRegularFile(path)) return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    unsigned char chunk[64 * 1024];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + got);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    if (!ok) out.clear();
+    return ok;
+}
 
 // The directory against the current one when it is relative, ending in a separator. Kept as
 // given (no ".." folding), so the system resolves symbolic links as it would have.
@@ -111,7 +130,7 @@ std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& name) c
 
 std::vector<unsigned char> FileUtils::readFile(const std::string& path) {
     std::vector<unsigned char> bytes;
-    sdlfile::readAll(path, bytes);
+    readWhole(path, bytes);
     return bytes;
 }
 

@@ -1,4 +1,4 @@
-// The windowed backend: a resizable SDL window with an accelerated renderer (vsync where the
+// The windowed platform (engine_sdl): a resizable SDL window with an accelerated renderer (vsync where the
 // display offers it), mouse presses, keys and gamepad buttons, window close, focus, size and
 // minimise/restore as platform events, and the wall clock.
 #include <SDL.h>
@@ -10,7 +10,8 @@
 
 #include "engine/Events.h"
 #include "engine/Log.h"
-#include "platform/Platform.h"
+#include "engine/platform/Platform.h"
+#include "engine/sdl/SdlBackend.h"
 
 namespace eng {
 namespace platform {
@@ -91,6 +92,7 @@ public:
     }
     ~WindowedPlatform() override {
         for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+        canvas_.reset();  // its textures go before the SDL renderer
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
         if (padsUp_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -125,8 +127,8 @@ public:
         return true;
     }
 
-    void* openView(const std::string& title, int w, int h) override {
-        if (renderer_) return renderer_;
+    Canvas* openView(const std::string& title, int w, int h) override {
+        if (renderer_) return canvas_.get();
         if (!videoUp_ || !error_.empty()) return nullptr;
         Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -149,7 +151,8 @@ public:
             return nullptr;
         }
         reportSize_ = true;  // the drawing size may differ from the window's (high DPI)
-        return renderer_;
+        canvas_ = sdl::makeCanvas(renderer_);
+        return canvas_.get();
     }
 
     std::string title() const override { return window_ ? SDL_GetWindowTitle(window_) : ""; }
@@ -305,11 +308,14 @@ private:
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<Canvas> canvas_;
 };
 
 }  // namespace
-
-std::unique_ptr<Platform> makeWindowed() { return std::make_unique<WindowedPlatform>(); }
-
 }  // namespace platform
+
+namespace sdl {
+std::unique_ptr<platform::Platform> makeWindowed() { return std::make_unique<platform::WindowedPlatform>(); }
+}  // namespace sdl
+
 }  // namespace eng
