@@ -404,6 +404,7 @@ int gameMain(int argc, char** argv, const GameMainSetup& setup) {
     const bool dataDirGiven = !o.dataDir.empty();
     if (o.dataDir.empty()) o.dataDir = setup.defaultDataDir;
     // The engine's default is checked here too, so that it fails as clearly as --data-dir.
+    eng::FileUtils::setDataFolderName(setup.dataFolderName);
     if (o.dataDir.empty()) o.dataDir = eng::FileUtils::defaultWritablePath();
     if (!makeDirectories(o.dataDir)) {
         std::fprintf(stderr, "blaze: cannot make the data directory '%s': %s%s\n", o.dataDir.c_str(),

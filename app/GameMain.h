@@ -16,8 +16,10 @@ struct GameMainSetup {
     /// False where the resource root is inside the app's package (it is then neither searched
     /// for nor checked as a directory before the launch).
     bool resourcesOnDisk = true;
-    /// Writable directory when --data-dir is not given ("" = the engine's default).
+    /// Writable directory when --data-dir is not given ("" = the engine's default: the folder
+    /// `dataFolderName` in the user's data directory).
     std::string defaultDataDir;
+    std::string dataFolderName;
     /// Installs the bridge backend (the activity); `quiet` (--no-browser, --offscreen) asks it
     /// only to log calls. Null keeps the backend already installed.
     void (*installActivity)(bool quiet) = nullptr;

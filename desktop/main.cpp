@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     eng::curl::install();
     GameMainSetup setup;
     setup.defaultResourceRoot = BLAZE_DEFAULT_RESOURCES;
+    setup.dataFolderName = "blaze";  // ~/.local/share/blaze/
     setup.installActivity = installDesktopActivity;
     setup.prepareWindow = prepareWindow;
     setup.finishWindow = finishWindow;

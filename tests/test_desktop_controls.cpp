@@ -8,8 +8,7 @@
 #include "Constants.h"
 #include "game_support.h"
 
-using eng::Button;
-using eng::ButtonEvent;
+using ButtonEvent = DesktopButton;
 using eng::FocusMove;
 using eng::KeyCode;
 using Kind = ControlCommand::Kind;

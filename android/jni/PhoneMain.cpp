@@ -74,6 +74,7 @@ extern "C" JNIEXPORT int SDL_main(int argc, char** argv) {
     // The same library in a JVM on the desktop (the tests): resources from the disk.
     setup.defaultResourceRoot = BLAZE_DEFAULT_RESOURCES;
 #endif
+    setup.dataFolderName = "blaze";  // without internal storage (the JVM tests): as the desktop
     setup.windowFillsDisplay = true;
     setup.installActivity = setUpPhonePlatform;
     return gameMain(argc, argv, setup);

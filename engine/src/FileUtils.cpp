@@ -85,11 +85,22 @@ bool makeDirs(const std::string& dir) {
 
 FileUtils::FileUtils() : root_(kDefaultRoot) {}
 
+namespace {
+std::string& dataFolderName() {
+    static std::string name;
+    return name;
+}
+}  // namespace
+
+void FileUtils::setDataFolderName(const std::string& name) { dataFolderName() = name; }
+
 std::string FileUtils::defaultWritablePath() {
+    const std::string& name = dataFolderName();
+    if (name.empty()) return absoluteDir(".");
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg) return absoluteDir(xdg) + "blaze/";
+    if (xdg && *xdg) return absoluteDir(xdg) + withSlash(name);
     const char* home = std::getenv("HOME");
-    return absoluteDir(home && *home ? home : ".") + ".local/share/blaze/";
+    return absoluteDir(home && *home ? home : ".") + ".local/share/" + withSlash(name);
 }
 
 FileUtils* FileUtils::getInstance() {
