@@ -34,6 +34,7 @@ void finishWindow(eng::Host&) {
 
 int main(int argc, char** argv) {
     eng::sdl::install();
+    eng::sdl::installAudio();
     eng::net::install();
     eng::curl::install();
     GameMainSetup setup;

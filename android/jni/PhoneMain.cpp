@@ -61,6 +61,7 @@ void setUpPhonePlatform(bool /*quiet*/) { trustBundledCertificates(); }
 
 extern "C" JNIEXPORT int SDL_main(int argc, char** argv) {
     eng::sdl::install();
+    eng::sdl::installAudio();
     eng::net::install();
     eng::curl::install();
     GameMainSetup setup;

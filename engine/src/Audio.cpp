@@ -15,10 +15,7 @@
 namespace eng {
 
 namespace {
-platform::AudioDevice* device() {
-    platform::Backend* b = platform::installed();
-    return b ? b->audio() : nullptr;
-}
+platform::AudioDevice* device() { return platform::installedAudio(); }
 }  // namespace
 
 SoundEffects* SoundEffects::getInstance() {

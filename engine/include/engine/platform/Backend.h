@@ -1,7 +1,8 @@
 // What the engine core asks of a backend library besides the platform itself: decoding
-// pictures, drawing text, playing sounds and reading files. The program installs one backend
-// (engine_sdl: `eng::sdl::install()`) before it starts the host; without one the core reads
-// files itself and has no view, no pictures from files, no text and no sound.
+// pictures, drawing text, reading files, and (installed apart) playing sounds. The program
+// installs a backend (engine_sdl: `eng::sdl::install()`, `eng::sdl::installAudio()`) before it
+// starts the host; without one the core reads files itself and has no view, no pictures from
+// files, no text and no sound.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -61,8 +62,6 @@ public:
     /// False if the font is missing or the text cannot be drawn (logged).
     virtual bool renderText(const TextStyle& style, const std::string& text, int wrapPixels, int boxW, int boxH,
                             int maxSide, Pixels& out) = 0;
-    /// The sound device, or null where there is none.
-    virtual AudioDevice* audio() = 0;
     /// Whether `path` names a readable file (on the phone also an asset, by relative path).
     virtual bool fileExists(const std::string& path) = 0;
     /// The whole file; false (and `out` empty) if it cannot be read to its end.
@@ -73,6 +72,11 @@ public:
 void install(Backend* backend);
 /// The installed backend, or null.
 Backend* installed();
+/// The sound device is installed on its own (only a program that plays sound links it):
+/// `device` is not owned and lives as long as the process.
+void installAudio(AudioDevice* device);
+/// The installed sound device, or null (the game then runs silent).
+AudioDevice* installedAudio();
 
 }  // namespace platform
 }  // namespace eng

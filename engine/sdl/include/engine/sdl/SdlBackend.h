@@ -1,6 +1,6 @@
 // The SDL backend (engine_sdl): the window and the offscreen frame, the renderer's canvas,
-// textures, text through SDL_ttf and fontconfig, sound through SDL_mixer and file reads through
-// SDL's file I/O. A program that draws or plays installs it before it starts the host.
+// textures, text through SDL_ttf and fontconfig, file reads through SDL's file I/O, and sound
+// through SDL_mixer. A program that draws or plays installs it before it starts the host.
 #pragma once
 #include <memory>
 
@@ -15,8 +15,11 @@ class Platform;
 
 namespace sdl {
 
-/// Makes the SDL backend the engine's (once per process; later calls do nothing).
+/// Makes the SDL backend the engine's (once per process; later calls do nothing). Sound is
+/// apart: `installAudio`.
 void install();
+/// Makes SDL_mixer the engine's sound device.
+void installAudio();
 /// The SDL backend itself.
 platform::Backend& backend();
 /// A resizable window with an accelerated renderer. Needs SDL video.
