@@ -74,6 +74,12 @@ endif()
 # but the core, Box2D and SQLite, the core none at all (tests/CheckLayers.cmake).
 add_test(NAME layers COMMAND ${CMAKE_COMMAND} ${BLAZE_LAYER_CHECK})
 
+# The labels' font is the app's own: with the system's fonts hidden the title draws the same
+# pixels (as root, in a private mount namespace; skipped otherwise).
+add_test(NAME fonts_from_the_app COMMAND sh ${PROJECT_SOURCE_DIR}/tests/CheckAppFonts.sh $<TARGET_FILE:blaze>)
+set_tests_properties(fonts_from_the_app PROPERTIES SKIP_RETURN_CODE 77
+                     ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+
 # The README's flag list against the program's own --help.
 add_test(NAME readme_flags COMMAND ${CMAKE_COMMAND} -DBLAZE=$<TARGET_FILE:blaze>
          -DREADME=${PROJECT_SOURCE_DIR}/README.md -P ${PROJECT_SOURCE_DIR}/tests/CheckReadmeFlags.cmake)

@@ -1,7 +1,6 @@
-// Text for labels (engine_sdl): fonts found through fontconfig, drawn with SDL_ttf.
+// Text for labels (engine_sdl): fonts opened by file (the app's own), drawn with SDL_ttf.
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,9 +19,6 @@ namespace sdl {
 namespace {
 
 
-// A fallback when fontconfig finds nothing: the Japanese gothic face the game ships with.
-const char* const kFallbackFont = "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf";
-
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
@@ -39,59 +35,6 @@ bool endsWith(const std::string& s, const std::string& tail) {
 bool wantsBold(const std::string& name) {
     return endsWith(name, "Bold") || endsWith(name, "-BoldMT") || name.find("Bold") != std::string::npos ||
            name.find("bold") != std::string::npos;
-}
-
-// A resolved font face: its file and whether it lacks the asked-for bold weight.
-struct FontFace {
-    std::string file;
-    bool synthesizeBold = false;
-};
-
-// Every request asks for a sans-serif face with Japanese glyphs: the game's texts are partly
-// Japanese, and a Latin-only face (what "Arial" matches here) would draw boxes.
-FontFace resolveFont(const std::string& name) {
-    // Matching fills fontconfig's process-wide defaults (languages, program name, object
-    // table), which only FcFini frees: without it they outlive the program, and the leak
-    // checker reports them now and then. Registered after fontconfig's first use, so it runs
-    // before the checker and after anything else that could still ask.
-    static const bool finiAtExit = std::atexit([] { FcFini(); }) == 0;
-    (void)finiAtExit;
-    static std::map<std::string, FontFace> resolved;
-    auto it = resolved.find(name);
-    if (it != resolved.end()) return it->second;
-    bool bold = wantsBold(name);
-    FontFace face;
-    face.file = kFallbackFont;
-    face.synthesizeBold = bold;
-    // A configuration of our own, dropped once the name is resolved: no global state kept.
-    if (FcConfig* config = FcInitLoadConfigAndFonts()) {
-        const char* query = bold ? "sans-serif:bold:lang=ja" : "sans-serif:lang=ja";
-        FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(query));
-        if (pat) {
-            FcConfigSubstitute(config, pat, FcMatchPattern);
-            FcDefaultSubstitute(pat);
-            FcResult result = FcResultNoMatch;
-            FcPattern* match = FcFontMatch(config, pat, &result);
-            if (match) {
-                FcChar8* file = nullptr;
-                if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-                    face.file = reinterpret_cast<const char*>(file);
-                // A face without a bold weight comes back marked for emboldening (its
-                // reported weight is then the asked-for one, not its own).
-                FcBool embolden = FcFalse;
-                FcChar8* style = nullptr;
-                bool boldFace = FcPatternGetString(match, FC_STYLE, 0, &style) == FcResultMatch && style &&
-                                std::string(reinterpret_cast<const char*>(style)).find("Bold") != std::string::npos;
-                FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
-                face.synthesizeBold = bold && (embolden == FcTrue || !boldFace);
-                FcPatternDestroy(match);
-            }
-            FcPatternDestroy(pat);
-        }
-        FcConfigDestroy(config);
-    }
-    resolved[name] = face;
-    return face;
 }
 
 // Open fonts by file and pixel size, kept for the process.
@@ -113,11 +56,12 @@ TTF_Font* openFont(const std::string& file, int pixels) {
     return f;
 }
 
-// The font a label of this face and size in pixels draws with.
+// The font a label of this face and size in pixels draws with: the style's font file, made
+// bold by SDL_ttf when the name asks for bold (the file has one weight).
 TTF_Font* labelFont(const platform::TextStyle& style) {
-    FontFace face = resolveFont(style.font);
-    TTF_Font* font = openFont(face.file, style.pixels);
-    if (font) TTF_SetFontStyle(font, face.synthesizeBold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+    if (style.file.empty()) return nullptr;
+    TTF_Font* font = openFont(style.file, style.pixels);
+    if (font) TTF_SetFontStyle(font, wantsBold(style.font) ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
     return font;
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
@@ -20,6 +21,22 @@ namespace {
 // GPU has, so no label fails to upload (and no outside text can take memory without bound).
 constexpr int kMaxTexturePixels = 4096;
 
+std::string& fontFile() {
+    static std::string file = "fonts/ipag.ttf";
+    return file;
+}
+
+// The font file found through the file utilities' search ("" and one log line if missing).
+std::string fontFilePath() {
+    static std::string missing;
+    std::string path = FileUtils::getInstance()->fullPathForFilename(fontFile());
+    if (path.empty() && missing != fontFile()) {
+        missing = fontFile();
+        log(LOG_ERROR, "engine", "font not found: %s", fontFile().c_str());
+    }
+    return path;
+}
+
 // The backend's description of a label of this face and size at the current content scale.
 platform::TextStyle textStyle(const std::string& name, float fontSize, TextHAlignment align, float* scaleOut) {
     float scale = Director::getInstance()->getContentScaleFactor();
@@ -27,6 +44,7 @@ platform::TextStyle textStyle(const std::string& name, float fontSize, TextHAlig
     if (scaleOut) *scaleOut = scale;
     platform::TextStyle style;
     style.font = name;
+    style.file = fontFilePath();
     style.pixels = std::max(1, int(std::lround(fontSize * scale)));
     style.align = align == TextHAlignment::CENTER  ? platform::TextAlign::Center
                   : align == TextHAlignment::RIGHT ? platform::TextAlign::Right
@@ -37,6 +55,10 @@ platform::TextStyle textStyle(const std::string& name, float fontSize, TextHAlig
 }  // namespace
 
 // --- Label ----------------------------------------------------------------------------------
+
+void Label::setFontFile(const std::string& file) { fontFile() = file; }
+
+const std::string& Label::getFontFile() { return fontFile(); }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
                                    const Size& dimensions, TextHAlignment hAlign) {

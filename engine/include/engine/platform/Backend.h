@@ -22,7 +22,8 @@ enum class TextAlign { Left, Center, Right };
 
 /// A label's text as the backend draws it: white on transparent, in pixels.
 struct TextStyle {
-    std::string font;  ///< the font name the game asked for
+    std::string font;  ///< the font name the game asked for (a name with "Bold" is drawn bold)
+    std::string file;  ///< the font file to draw with, resolved ("" if it is missing)
     int pixels = 1;    ///< the font size in pixels
     TextAlign align = TextAlign::Left;
 };
