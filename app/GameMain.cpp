@@ -115,23 +115,6 @@ bool parseSize(const std::string& s, int& w, int& h) {
     return true;
 }
 
-bool isDirectory(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-/// Makes `path` and its missing parents.
-bool makeDirectories(const std::string& path) {
-    if (path.empty() || isDirectory(path)) return true;
-    std::string::size_type slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
-    if (slash != std::string::npos && slash > 0 && !makeDirectories(path.substr(0, slash))) return false;
-    if (mkdir(path.c_str(), 0755) == 0) return true;
-    if (errno != EEXIST) return false;
-    if (isDirectory(path)) return true;
-    errno = ENOTDIR;  // a file stands where the directory should be
-    return false;
-}
-
 /// The whole script file into `text`; false with the reason in `error` when it is no regular
 /// file (a directory, a device such as /dev/zero), is too large or cannot be read.
 bool readScriptFile(const std::string& path, std::string& text, std::string& error) {
@@ -406,9 +389,9 @@ int gameMain(int argc, char** argv, const GameMainSetup& setup) {
     // The engine's default is checked here too, so that it fails as clearly as --data-dir.
     eng::FileUtils::setDataFolderName(setup.dataFolderName);
     if (o.dataDir.empty()) o.dataDir = eng::FileUtils::defaultWritablePath();
-    if (!makeDirectories(o.dataDir)) {
+    if (std::string why; !eng::FileUtils::makeDirectories(o.dataDir, why)) {
         std::fprintf(stderr, "blaze: cannot make the data directory '%s': %s%s\n", o.dataDir.c_str(),
-                     std::strerror(errno), dataDirGiven ? "" : " (the default; choose one with --data-dir)");
+                     why.c_str(), dataDirGiven ? "" : " (the default; choose one with --data-dir)");
         return kExitUsage;
     }
 

@@ -3,10 +3,8 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "engine/Log.h"
@@ -57,33 +55,26 @@ std::string absoluteDir(const std::string& dir) {
 
 const char* const kDefaultRoot = "Resources/";
 
-// mkdir -p; true if the directory exists afterwards, else logged with the reason.
+// The writable directory made if missing; true if it exists afterwards, else logged.
 bool makeDirs(const std::string& dir) {
     if (dir.empty()) return false;
-    int why = 0;
-    std::string path;
-    for (std::size_t i = 0; i <= dir.size(); ++i) {
-        if (i == dir.size() || dir[i] == '/') {
-            if (!path.empty() && path != "/") {
-                if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
-                    why = errno;
-                    break;
-                }
-            }
-        }
-        if (i < dir.size()) path += dir[i];
-    }
-    struct stat st;
-    if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
-    if (!why) why = ENOTDIR;
-    log(LOG_ERROR, "engine", "cannot make the writable directory '%s': %s", dir.c_str(),
-        std::strerror(why));
+    std::string why;
+    if (FileUtils::makeDirectories(dir, why)) return true;
+    log(LOG_ERROR, "engine", "cannot make the writable directory '%s': %s", dir.c_str(), why.c_str());
     return false;
 }
 
 }  // namespace
 
 FileUtils::FileUtils() : root_(kDefaultRoot) {}
+
+bool FileUtils::makeDirectories(const std::string& dir, std::string& why) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!ec && std::filesystem::is_directory(dir, ec)) return true;
+    why = ec ? ec.message() : std::string("not a directory");
+    return false;
+}
 
 namespace {
 std::string& dataFolderName() {
