@@ -76,18 +76,7 @@ const char kUsage[] =
     "Exit status: 0 when the game ends, 2 for a bad flag or file, 1 if no window can open\n"
     "(no display, or a video driver that shows nothing).\n";
 
-struct Options {
-    bool offscreen = false, fullscreen = false;
-    long frames = -1;
-    int width = 0, height = 0;
-    std::string dataDir, resources, scriptFile;
-    int round = 0;
-    bool seedSet = false;
-    long seed = 0;
-    bool trace = false, noBrowser = false;
-    std::string iconServer, storeHost, developerId;
-    bool iconServerSet = false, storeHostSet = false, developerIdSet = false;
-};
+using Options = GameOptions;
 
 int usageError(const std::string& msg) {
     std::fprintf(stderr, "blaze: %s (see blaze --help)\n", msg.c_str());
@@ -358,6 +347,12 @@ int gameMain(int argc, char** argv, const GameMainSetup& setup) {
     if (rc >= 0) return rc;
     rc = applyEnvironment(o);
     if (rc >= 0) return rc;
+    return launchGame(o, setup);
+}
+
+int launchGame(const GameOptions& options, const GameMainSetup& setup) {
+    Options o = options;
+    int rc = 0;
 
     // Every file is checked before a window opens. On disk the resources are searched for, so
     // that a checkout's build, an installed tree and a moved or unpacked one all find theirs.

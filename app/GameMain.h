@@ -35,6 +35,30 @@ struct GameMainSetup {
     void (*finishWindow)(eng::Host& host) = nullptr;
 };
 
+/// What a run is asked for: the command line's flags (and the environment's settings), as
+/// plain values.
+struct GameOptions {
+    bool offscreen = false, fullscreen = false;
+    /// Quit after this many frames (-1: never).
+    long frames = -1;
+    /// Frame size in pixels (0: the default).
+    int width = 0, height = 0;
+    /// "" = the default (data directory), the search (resources), none (script).
+    std::string dataDir, resources, scriptFile;
+    /// Start straight in this round (0: the menus).
+    int round = 0;
+    bool seedSet = false;
+    long seed = 0;
+    bool trace = false, noBrowser = false;
+    std::string iconServer, storeHost, developerId;
+    bool iconServerSet = false, storeHostSet = false, developerIdSet = false;
+};
+
+/// A run from options already read: checks every file before a window opens, sets up the host,
+/// launches the game (in round `round` if given), runs it to the end and shuts down. Returns
+/// the exit status as `gameMain` does.
+int launchGame(const GameOptions& options, const GameMainSetup& setup);
+
 /// The whole program: flags, checks, host set-up, launch, --round, run and shutdown.
 /// Returns the exit status: 0 when the game ends, 2 for a bad flag or file, 1 if no window
 /// can open.
