@@ -20,7 +20,6 @@ public:
         if (surface_) SDL_FreeSurface(surface_);
     }
 
-    bool displayBounds(int&, int&) override { return false; }
 
     Canvas* openView(const std::string&, int w, int h) override {
         if (renderer_) return canvas_.get();
@@ -40,13 +39,6 @@ public:
         return canvas_.get();
     }
 
-    std::string title() const override { return ""; }
-    void setTitle(const std::string&) override {}
-    bool setIcon(const std::string&) override { return false; }
-    bool setClipboardText(const std::string&, std::string& error) override {
-        error = "no display";
-        return false;
-    }
 
     bool pacesFrames() const override { return false; }
     bool showsFrames() const override { return false; }

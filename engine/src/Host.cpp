@@ -158,15 +158,7 @@ namespace {
 /// What a run without an installed backend gets: no display, no view, frames back to back.
 class NoPlatform : public platform::Platform {
 public:
-    bool displayBounds(int&, int&) override { return false; }
     platform::Canvas* openView(const std::string&, int, int) override { return nullptr; }
-    std::string title() const override { return ""; }
-    void setTitle(const std::string&) override {}
-    bool setIcon(const std::string&) override { return false; }
-    bool setClipboardText(const std::string&, std::string& error) override {
-        error = "no display";
-        return false;
-    }
     std::string viewError() const override { return "no platform backend installed"; }
     bool pacesFrames() const override { return false; }
     bool showsFrames() const override { return false; }

@@ -59,17 +59,20 @@ public:
     virtual ~Platform() = default;
 
     /// The usable area of the main display in pixels; false where there is no display.
-    virtual bool displayBounds(int& w, int& h) = 0;
+    virtual bool displayBounds(int&, int&) { return false; }
     /// Opens the drawing surface, `w` x `h` pixels, titled `title`, and returns its canvas
     /// (null on failure), owned by the platform. Once per run; later calls return the same one.
     virtual Canvas* openView(const std::string& title, int w, int h) = 0;
     /// The title shown for the view ("" before it opens or where nothing is shown).
-    virtual std::string title() const = 0;
-    virtual void setTitle(const std::string& title) = 0;
+    virtual std::string title() const { return ""; }
+    virtual void setTitle(const std::string&) {}
     /// Sets the view's icon from a picture file; false if it cannot be read or shown.
-    virtual bool setIcon(const std::string& picturePath) = 0;
+    virtual bool setIcon(const std::string&) { return false; }
     /// Puts text on the system clipboard; false (and why in `error`) where it cannot.
-    virtual bool setClipboardText(const std::string& text, std::string& error) = 0;
+    virtual bool setClipboardText(const std::string&, std::string& error) {
+        error = "no display";
+        return false;
+    }
     /// Why the view could not open ("" when it did or was not tried).
     virtual std::string viewError() const { return ""; }
     /// Desktop fullscreen: asked for before the view opens, it opens in it.
