@@ -76,18 +76,7 @@ const char kUsage[] =
     "Exit status: 0 when the game ends, 2 for a bad flag or file, 1 if no window can open\n"
     "(no display, or a video driver that shows nothing).\n";
 
-struct Options {
-    bool offscreen = false, fullscreen = false;
-    long frames = -1;
-    int width = 0, height = 0;
-    std::string dataDir, resources, scriptFile;
-    int round = 0;
-    bool seedSet = false;
-    long seed = 0;
-    bool trace = false, noBrowser = false;
-    std::string iconServer, storeHost, developerId;
-    bool iconServerSet = false, storeHostSet = false, developerIdSet = false;
-};
+using Options = GameOptions;
 
 int usageError(const std::string& msg) {
     std::fprintf(stderr, "blaze: %s (see blaze --help)\n", msg.c_str());
@@ -113,23 +102,6 @@ bool parseSize(const std::string& s, int& w, int& h) {
     w = int(a);
     h = int(b);
     return true;
-}
-
-bool isDirectory(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-/// Makes `path` and its missing parents.
-bool makeDirectories(const std::string& path) {
-    if (path.empty() || isDirectory(path)) return true;
-    std::string::size_type slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
-    if (slash != std::string::npos && slash > 0 && !makeDirectories(path.substr(0, slash))) return false;
-    if (mkdir(path.c_str(), 0755) == 0) return true;
-    if (errno != EEXIST) return false;
-    if (isDirectory(path)) return true;
-    errno = ENOTDIR;  // a file stands where the directory should be
-    return false;
 }
 
 /// The whole script file into `text`; false with the reason in `error` when it is no regular
@@ -375,6 +347,12 @@ int gameMain(int argc, char** argv, const GameMainSetup& setup) {
     if (rc >= 0) return rc;
     rc = applyEnvironment(o);
     if (rc >= 0) return rc;
+    return launchGame(o, setup);
+}
+
+int launchGame(const GameOptions& options, const GameMainSetup& setup) {
+    Options o = options;
+    int rc = 0;
 
     // Every file is checked before a window opens. On disk the resources are searched for, so
     // that a checkout's build, an installed tree and a moved or unpacked one all find theirs.
@@ -404,10 +382,11 @@ int gameMain(int argc, char** argv, const GameMainSetup& setup) {
     const bool dataDirGiven = !o.dataDir.empty();
     if (o.dataDir.empty()) o.dataDir = setup.defaultDataDir;
     // The engine's default is checked here too, so that it fails as clearly as --data-dir.
+    eng::FileUtils::setDataFolderName(setup.dataFolderName);
     if (o.dataDir.empty()) o.dataDir = eng::FileUtils::defaultWritablePath();
-    if (!makeDirectories(o.dataDir)) {
+    if (std::string why; !eng::FileUtils::makeDirectories(o.dataDir, why)) {
         std::fprintf(stderr, "blaze: cannot make the data directory '%s': %s%s\n", o.dataDir.c_str(),
-                     std::strerror(errno), dataDirGiven ? "" : " (the default; choose one with --data-dir)");
+                     why.c_str(), dataDirGiven ? "" : " (the default; choose one with --data-dir)");
         return kExitUsage;
     }
 

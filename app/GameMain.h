@@ -16,10 +16,13 @@ struct GameMainSetup {
     /// False where the resource root is inside the app's package (it is then neither searched
     /// for nor checked as a directory before the launch).
     bool resourcesOnDisk = true;
-    /// Writable directory when --data-dir is not given ("" = the engine's default).
+    /// Writable directory when --data-dir is not given ("" = the engine's default: the folder
+    /// `dataFolderName` in the user's data directory).
     std::string defaultDataDir;
-    /// Sets up the platform once the view is open: the desktop installs its activity as the bridge
-    /// backend (`quiet`: --no-browser, --offscreen, only log calls), the phone its trust store.
+    /// Name of the game's folder in the user's data directory ("blaze").
+    std::string dataFolderName;
+    /// Installs the bridge backend (the activity); `quiet` (--no-browser, --offscreen) asks it
+    /// only to log calls. Null keeps the backend already installed.
     void (*installActivity)(bool quiet) = nullptr;
     /// True where the window is the whole display (a phone); otherwise the window is the
     /// largest of the design's shape within 90% of the display height.
@@ -32,6 +35,30 @@ struct GameMainSetup {
     void (*prepareWindow)(eng::Host& host, bool sizeGiven, bool fullscreen) = nullptr;
     void (*finishWindow)(eng::Host& host) = nullptr;
 };
+
+/// What a run is asked for: the command line's flags (and the environment's settings), as
+/// plain values.
+struct GameOptions {
+    bool offscreen = false, fullscreen = false;
+    /// Quit after this many frames (-1: never).
+    long frames = -1;
+    /// Frame size in pixels (0: the default).
+    int width = 0, height = 0;
+    /// "" = the default (data directory), the search (resources), none (script).
+    std::string dataDir, resources, scriptFile;
+    /// Start straight in this round (0: the menus).
+    int round = 0;
+    bool seedSet = false;
+    long seed = 0;
+    bool trace = false, noBrowser = false;
+    std::string iconServer, storeHost, developerId;
+    bool iconServerSet = false, storeHostSet = false, developerIdSet = false;
+};
+
+/// A run from options already read: checks every file before a window opens, sets up the host,
+/// launches the game (in round `round` if given), runs it to the end and shuts down. Returns
+/// the exit status as `gameMain` does.
+int launchGame(const GameOptions& options, const GameMainSetup& setup);
 
 /// The whole program: flags, checks, host set-up, launch, --round, run and shutdown.
 /// Returns the exit status: 0 when the game ends, 2 for a bad flag or file, 1 if no window

@@ -16,6 +16,7 @@
 #include "engine/Node.h"
 #include "engine/Sprite.h"
 #include "engine/Trace.h"
+#include "engine/sdl/SdlBackend.h"
 
 using namespace eng;
 
@@ -27,6 +28,7 @@ const char* const kPictures[] = {"hurdle_kaeru_1.png", "block_70.png", "bane_1.p
 /// An offscreen host with its view open at 640 x 1136 (the renderer and the memory surface
 /// the frames are drawn into), showing the 320 x 568 design at 2x. False if the view cannot open.
 bool openHost(bool draw) {
+    sdl::install();
     HostConfig cfg;
     cfg.offscreen = true;
     cfg.frameWidth = 640;
@@ -141,6 +143,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
         cfg.resourceRoot = BLAZE_BENCH_RESOURCES;
         cfg.dataDir = dir;
         cfg.draw = true;
+        sdl::install();
         Host::get().init(cfg);
         blaze_native_start(nullptr);
         Application* app = Application::getInstance();

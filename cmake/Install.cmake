@@ -67,10 +67,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${BLAZE_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Shared-library dependencies (SDL2 and its image, mixer and ttf parts, Box2D, curl, SQLite,
-# fontconfig) come from dpkg-shlibdeps; the fonts the game asks fontconfig for are named here.
+# Shared-library dependencies (SDL2 and its image, mixer and ttf parts, Box2D, curl, SQLite)
+# come from dpkg-shlibdeps. The labels' font ships in the resources (fonts/), so no font package.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-dejavu-core")
 # Opening web pages goes through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 include(CPack)

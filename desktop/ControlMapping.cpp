@@ -1,7 +1,6 @@
 // The desktop's key and gamepad mapping, as one table of decisions.
 #include "ControlMapping.h"
 
-using eng::Button;
 using eng::FocusMove;
 using Kind = ControlCommand::Kind;
 
@@ -37,7 +36,7 @@ bool isFocusMove(Button b, FocusMove& m) {
 
 }  // namespace
 
-ControlCommand ControlMapping::map(const eng::ButtonEvent& e, const ControlContext& where) {
+ControlCommand ControlMapping::map(const DesktopButton& e, const ControlContext& where) {
     const Button b = e.button;
     // Settings work everywhere and act on the press; their release is swallowed too.
     Kind setting = Kind::Consume;

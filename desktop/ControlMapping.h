@@ -2,7 +2,7 @@
 // round the jump keys become a tap on the jump strip and the pause keys a tap on the pause
 // button, exactly what a finger on the phone would give; in menus the arrows move the focus.
 #pragma once
-#include "engine/ButtonEvent.h"
+#include "DesktopKeys.h"
 #include "engine/MenuFocus.h"
 #include "engine/Types.h"
 
@@ -44,5 +44,5 @@ public:
     static eng::Vec2 centrePoint() { return eng::Vec2(160, 284); }
 
     /// The command for one event; pure.
-    static ControlCommand map(const eng::ButtonEvent& e, const ControlContext& where);
+    static ControlCommand map(const DesktopButton& e, const ControlContext& where);
 };

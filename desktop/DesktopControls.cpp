@@ -48,7 +48,8 @@ ControlContext DesktopControls::where() {
     return c;
 }
 
-void DesktopControls::button(const eng::ButtonEvent& e) {
+void DesktopControls::button(const eng::ButtonEvent& raw) {
+    const DesktopButton e = desktopButton(raw);
     const ControlCommand c = ControlMapping::map(e, where());
     switch (c.kind) {
         case Kind::Consume: break;

@@ -1,13 +1,16 @@
 // blaze: the desktop program. The shared start-up does the work; the desktop gives it the
 // source tree's resources (the last place it looks), the window's icon, the desktop activity
 // (browser, clipboard, window title) and its controls and settings (keys, gamepad,
-// fullscreen, sound).
+// fullscreen, sound). It chooses the engine's backends: SDL, the PNG reader and curl.
 #include <memory>
 
 #include "DesktopActivity.h"
 #include "DesktopControls.h"
 #include "GameMain.h"
 #include "engine/FileUtils.h"
+#include "engine/PngReader.h"
+#include "engine/curl/Curl.h"
+#include "engine/sdl/SdlBackend.h"
 
 #ifndef BLAZE_DEFAULT_RESOURCES
 #define BLAZE_DEFAULT_RESOURCES "Resources"
@@ -30,8 +33,13 @@ void finishWindow(eng::Host&) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    eng::sdl::install();
+    eng::sdl::installAudio();
+    eng::net::install();
+    eng::curl::install();
     GameMainSetup setup;
     setup.defaultResourceRoot = BLAZE_DEFAULT_RESOURCES;
+    setup.dataFolderName = "blaze";  // ~/.local/share/blaze/
     setup.installActivity = installDesktopActivity;
     setup.prepareWindow = prepareWindow;
     setup.finishWindow = finishWindow;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "OffscreenRun.h"
+#include "engine/PngReader.h"
 #include "engine/FileUtils.h"
 #include "engine/Ref.h"
 #include "engine/Trace.h"
@@ -43,6 +44,7 @@ void start() {
     if (run) return;
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SDL_VIDEODRIVER", "dummy", 0);
+    eng::net::install();  // the icons' pictures are decoded by the PNG reader
     eng::HttpClient::getInstance()->setTransport(std::make_unique<FakeTransport>());
     OffscreenRun::Options o;
     o.frameWidth = 640;

@@ -70,10 +70,15 @@ if(TARGET test_engine_audio)
   target_link_libraries(test_engine_audio PRIVATE SDL2::SDL2 SDL2_mixer::SDL2_mixer)
 endif()
 
-# The layers hold by construction: no game source or public engine header includes a platform
-# library, and the game's compile commands carry none of their include paths.
-add_test(NAME layers COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
-         -DBINARY_DIR=${PROJECT_BINARY_DIR} -P ${PROJECT_SOURCE_DIR}/tests/CheckLayers.cmake)
+# The layers hold by construction (also checked at every build): the game reaches no library
+# but the core, Box2D and SQLite, the core none at all (tests/CheckLayers.cmake).
+add_test(NAME layers COMMAND ${CMAKE_COMMAND} ${BLAZE_LAYER_CHECK})
+
+# The labels' font is the app's own: with the system's fonts hidden the title draws the same
+# pixels (as root, in a private mount namespace; skipped otherwise).
+add_test(NAME fonts_from_the_app COMMAND sh ${PROJECT_SOURCE_DIR}/tests/CheckAppFonts.sh $<TARGET_FILE:blaze>)
+set_tests_properties(fonts_from_the_app PROPERTIES SKIP_RETURN_CODE 77
+                     ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
 
 # The README's flag list against the program's own --help.
 add_test(NAME readme_flags COMMAND ${CMAKE_COMMAND} -DBLAZE=$<TARGET_FILE:blaze>

@@ -9,8 +9,7 @@
 #include "case_names.h"
 #include "game_support.h"
 
-using eng::Button;
-using eng::ButtonEvent;
+using ButtonEvent = DesktopButton;
 using eng::FocusMove;
 using eng::KeyCode;
 using Kind = ControlCommand::Kind;

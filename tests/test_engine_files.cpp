@@ -93,6 +93,7 @@ TEST_F(FilesTest, WritablePathEndsInASeparatorAndExists) {
     const char* old = std::getenv("XDG_DATA_HOME");
     std::string saved = old ? old : "";
     setenv("XDG_DATA_HOME", (root_ + "xdg").c_str(), 1);
+    FileUtils::setDataFolderName("blaze");  // the program's name for its folder
     fu->reset();
     EXPECT_EQ(fu->getWritablePath(), root_ + "xdg/blaze/");
     EXPECT_EQ(stat((root_ + "xdg/blaze").c_str(), &st), 0);

@@ -15,6 +15,8 @@
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
+#include "engine/platform/Platform.h"
+#include "engine/sdl/SdlBackend.h"
 
 using namespace eng;
 
@@ -32,12 +34,16 @@ public:
     Canvas(int w, int h)
         : surface_(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
           sdl_(SDL_CreateSoftwareRenderer(surface_.get())),
-          renderer_(std::make_unique<Renderer>(sdl_.get(), w, h)) {
+          canvas_(sdl::makeCanvas(sdl_.get())),
+          renderer_(std::make_unique<Renderer>(*canvas_, w, h)) {
         scale_ = std::min(float(w) / kDesignW, float(h) / kDesignH);
         float vw = kDesignW * scale_, vh = kDesignH * scale_;
         viewport_ = Rect((float(w) - vw) / 2, (float(h) - vh) / 2, vw, vh);
     }
-    ~Canvas() { renderer_.reset(); }  // textures go before the SDL renderer
+    ~Canvas() {  // textures go before the SDL renderer
+        renderer_.reset();
+        canvas_.reset();
+    }
     Renderer& r() { return *renderer_; }
     void begin() { renderer_->beginFrame(scale_, viewport_); }
     void draw(Node* n) {
@@ -65,6 +71,7 @@ private:
     };
     std::unique_ptr<SDL_Surface, SurfaceDeleter> surface_;
     std::unique_ptr<SDL_Renderer, RendererDeleter> sdl_;
+    std::unique_ptr<platform::Canvas> canvas_;
     std::unique_ptr<Renderer> renderer_;
     float scale_ = 1;
     Rect viewport_;
@@ -296,9 +303,10 @@ TEST_F(RenderTest, TexturesOutliveOrPredeceaseTheRenderer) {
     {
         Canvas c(320, 568);
         c.draw(root);
-        EXPECT_NE(t->backendHandle, nullptr);
+        EXPECT_TRUE(t->isUploaded());
+        EXPECT_TRUE(c.r().holdsUpload(t));
     }
-    EXPECT_EQ(t->backendHandle, nullptr);
+    EXPECT_FALSE(t->isUploaded());
     Canvas c2(320, 568);
     c2.draw(root);
     expectColor(c2.atDesign(10, 10), kRed, 0, "drawn again by a new renderer");

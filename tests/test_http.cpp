@@ -227,7 +227,7 @@ TEST_F(HttpClientTest, AResetBetweenTakingATransferAndStartingItCancelsIt) {
     HttpLimits patient;  // the default 15-second timeout: a missed reset would wait it out
     client()->setLimits(patient);
     GateState state;
-    client()->setTransport(std::make_unique<GateBeforeLibcurl>(client()->makeLibcurlTransport(), &state));
+    client()->setTransport(std::make_unique<GateBeforeLibcurl>(client()->makeDefaultTransport(), &state));
     constexpr int kWorkers = 4;  // every worker of the pool holds a stalled transfer
     Result results[kWorkers + 1];
     for (int i = 0; i < kWorkers; ++i) get(server_.url("/stall"), &results[i]);

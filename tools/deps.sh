@@ -4,8 +4,8 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libbox2d-dev libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libcurl4-openssl-dev libfontconfig-dev libpng-dev libsqlite3-dev sqlite3
-  fonts-ipafont-gothic fonts-dejavu-core
+  libcurl4-openssl-dev libpng-dev libsqlite3-dev sqlite3
+  fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev default-jdk-headless
   libcpp-httplib-dev clang libclang-rt-14-dev xdg-utils
   libssl-dev ca-certificates libxml2-utils libcli11-dev nlohmann-json3-dev

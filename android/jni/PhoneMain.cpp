@@ -16,6 +16,9 @@
 #include "engine/FileUtils.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
+#include "engine/PngReader.h"
+#include "engine/curl/Curl.h"
+#include "engine/sdl/SdlBackend.h"
 
 #ifndef BLAZE_DEFAULT_RESOURCES
 #define BLAZE_DEFAULT_RESOURCES "Resources"
@@ -57,6 +60,10 @@ void setUpPhonePlatform(bool /*quiet*/) { trustBundledCertificates(); }
 }  // namespace
 
 extern "C" JNIEXPORT int SDL_main(int argc, char** argv) {
+    eng::sdl::install();
+    eng::sdl::installAudio();
+    eng::net::install();
+    eng::curl::install();
     GameMainSetup setup;
 #ifdef __ANDROID__
     // SDL's file I/O reads relative paths from the assets, which hold the one folder Resources/.
@@ -68,6 +75,7 @@ extern "C" JNIEXPORT int SDL_main(int argc, char** argv) {
     // The same library in a JVM on the desktop (the tests): resources from the disk.
     setup.defaultResourceRoot = BLAZE_DEFAULT_RESOURCES;
 #endif
+    setup.dataFolderName = "blaze";  // without internal storage (the JVM tests): as the desktop
     setup.windowFillsDisplay = true;
     setup.installActivity = setUpPhonePlatform;
     return gameMain(argc, argv, setup);

@@ -1,27 +1,21 @@
-// Sound effects on SDL_mixer. Without a device every call still works and is traced, it is
-// just silent; preloading then only checks that the file exists.
+// Sound effects on the backend's audio device (engine_sdl: SDL_mixer). Without a device every
+// call still works and is traced, it is just silent; preloading then only checks that the
+// file exists.
 #include "engine/Audio.h"
-
-#include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Trace.h"
+#include "engine/platform/Backend.h"
 
 namespace eng {
 
 namespace {
-constexpr int kSampleRate = 44100;
-constexpr int kChannels = 2;
-constexpr int kChunkBytes = 1024;
-
-int mixVolume(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
-
-Mix_Chunk* asChunk(void* p) { return static_cast<Mix_Chunk*>(p); }
+platform::AudioDevice* device() { return platform::installedAudio(); }
 }  // namespace
 
 SoundEffects* SoundEffects::getInstance() {
@@ -31,18 +25,12 @@ SoundEffects* SoundEffects::getInstance() {
 
 bool SoundEffects::openDevice() {
     if (device_) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log(LOG_WARN, "audio", "no audio: %s", SDL_GetError());
+    platform::AudioDevice* dev = device();
+    if (!dev) {
+        log(LOG_WARN, "audio", "no audio: no audio backend");
         return false;
     }
-    Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(kSampleRate, MIX_DEFAULT_FORMAT, kChannels, kChunkBytes) != 0) {
-        log(LOG_WARN, "audio", "no audio device, sound is off: %s", Mix_GetError());
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    Mix_AllocateChannels(kMixChannels);
+    if (!dev->open(kMixChannels)) return false;
     device_ = true;
     channelGain_.fill(1.0f);
     applyLevels();
@@ -50,21 +38,21 @@ bool SoundEffects::openDevice() {
     for (auto& [file, chunk] : chunks_) {
         if (chunk) continue;
         std::string path = FileUtils::getInstance()->fullPathForFilename(file);
-        chunk = path.empty() ? nullptr : Mix_LoadWAV(path.c_str());
+        std::string error;
+        chunk = path.empty() ? nullptr : dev->load(path, error);
     }
     return true;
 }
 
 void SoundEffects::closeDevice() {
     if (!device_) return;
-    Mix_HaltChannel(-1);
+    platform::AudioDevice* dev = device();
+    dev->haltAll();
     for (auto& entry : chunks_) {
-        if (entry.second) Mix_FreeChunk(asChunk(entry.second));
+        if (entry.second) dev->free(entry.second);
         entry.second = nullptr;
     }
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    dev->close();
     device_ = false;
 }
 
@@ -78,9 +66,10 @@ void SoundEffects::preloadEffect(const std::string& file) {
     }
     void* chunk = nullptr;
     if (device_) {
-        chunk = Mix_LoadWAV(path.c_str());
+        std::string error;
+        chunk = device()->load(path, error);
         if (!chunk) {
-            log(LOG_WARN, "audio", "cannot load %s: %s", file.c_str(), Mix_GetError());
+            log(LOG_WARN, "audio", "cannot load %s: %s", file.c_str(), error.c_str());
             return;
         }
     }
@@ -93,7 +82,7 @@ bool SoundEffects::isPreloaded(const std::string& file) const {
 
 unsigned SoundEffects::playEffect(const std::string& file, bool loop, float pitch, float pan,
                                   float gain) {
-    (void)pitch;  // SDL_mixer has no pitch control; effects play at their own pitch
+    (void)pitch;  // the device has no pitch control; effects play at their own pitch
     Trace::get().sound(file, volume_);
     if (!device_) return 0;
     auto it = chunks_.find(file);
@@ -102,14 +91,15 @@ unsigned SoundEffects::playEffect(const std::string& file, bool loop, float pitc
         it = chunks_.find(file);
         if (it == chunks_.end() || !it->second) return 0;
     }
-    int channel = Mix_PlayChannel(-1, asChunk(it->second), loop ? -1 : 0);
+    platform::AudioDevice* dev = device();
+    int channel = dev->play(it->second, loop);
     if (channel < 0) return 0;
     if (channel < kMixChannels) channelGain_[std::size_t(channel)] = gain;
-    Mix_Volume(channel, heardLevel(volume_, gain));
+    dev->setLevel(channel, heardLevel(volume_, gain));
     float p = std::clamp(pan, -1.0f, 1.0f);
-    Uint8 left = Uint8(std::lround(255 * std::min(1.0f, 1.0f - p)));
-    Uint8 right = Uint8(std::lround(255 * std::min(1.0f, 1.0f + p)));
-    Mix_SetPanning(channel, left, right);
+    auto left = std::uint8_t(std::lround(255 * std::min(1.0f, 1.0f - p)));
+    auto right = std::uint8_t(std::lround(255 * std::min(1.0f, 1.0f + p)));
+    dev->setPanning(channel, left, right);
     return unsigned(channel) + 1;
 }
 
@@ -128,20 +118,20 @@ void SoundEffects::setMuted(bool muted) {
     applyLevels();
 }
 
-int SoundEffects::heardLevel(float volume, float gain) const {
-    return muted_ ? 0 : mixVolume(volume * gain * playerVolume_);
+float SoundEffects::heardLevel(float volume, float gain) const {
+    return muted_ ? 0.0f : std::clamp(volume * gain * playerVolume_, 0.0f, 1.0f);
 }
 
 void SoundEffects::applyLevels() {
     if (!device_) return;
-    for (int ch = 0; ch < kMixChannels; ++ch)
-        Mix_Volume(ch, heardLevel(volume_, channelGain_[std::size_t(ch)]));
+    platform::AudioDevice* dev = device();
+    for (int ch = 0; ch < kMixChannels; ++ch) dev->setLevel(ch, heardLevel(volume_, channelGain_[std::size_t(ch)]));
 }
 
 void SoundEffects::reset() {
-    if (device_) Mix_HaltChannel(-1);
+    if (device_) device()->haltAll();
     for (auto& entry : chunks_)
-        if (entry.second) Mix_FreeChunk(asChunk(entry.second));
+        if (entry.second) device()->free(entry.second);
     chunks_.clear();
     volume_ = 1.0f;
     playerVolume_ = 1.0f;

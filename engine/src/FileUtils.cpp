@@ -1,16 +1,14 @@
 // FileUtils: finding resources through the search paths, the writable directory, whole-file reads.
 #include "engine/FileUtils.h"
 
-#include "SdlFile.h"
-
 #include <sys/stat.h>
 
-#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "engine/Log.h"
+#include "engine/platform/Backend.h"
 
 namespace eng {
 
@@ -23,8 +21,27 @@ std::string withSlash(const std::string& dir) {
     return dir + '/';
 }
 
-// A file, or on the phone an asset inside the APK.
-bool isRegularFile(const std::string& path) { return sdlfile::exists(path); }
+// A file, or on the phone an asset inside the APK: the backend's reads where one is installed.
+bool isRegularFile(const std::string& path) {
+    if (platform::Backend* b = platform::installed()) return b->fileExists(path);
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool readWhole(const std::string& path, std::vector<unsigned char>& out) {
+    if (platform::Backend* b = platform::installed()) return b->readFile(path, out);
+    out.clear();
+    if (!isRegularFile(path)) return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    unsigned char chunk[64 * 1024];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + got);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    if (!ok) out.clear();
+    return ok;
+}
 
 // The directory against the current one when it is relative, ending in a separator. Kept as
 // given (no ".." folding), so the system resolves symbolic links as it would have.
@@ -38,27 +55,12 @@ std::string absoluteDir(const std::string& dir) {
 
 const char* const kDefaultRoot = "Resources/";
 
-// mkdir -p; true if the directory exists afterwards, else logged with the reason.
+// The writable directory made if missing; true if it exists afterwards, else logged.
 bool makeDirs(const std::string& dir) {
     if (dir.empty()) return false;
-    int why = 0;
-    std::string path;
-    for (std::size_t i = 0; i <= dir.size(); ++i) {
-        if (i == dir.size() || dir[i] == '/') {
-            if (!path.empty() && path != "/") {
-                if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
-                    why = errno;
-                    break;
-                }
-            }
-        }
-        if (i < dir.size()) path += dir[i];
-    }
-    struct stat st;
-    if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
-    if (!why) why = ENOTDIR;
-    log(LOG_ERROR, "engine", "cannot make the writable directory '%s': %s", dir.c_str(),
-        std::strerror(why));
+    std::string why;
+    if (FileUtils::makeDirectories(dir, why)) return true;
+    log(LOG_ERROR, "engine", "cannot make the writable directory '%s': %s", dir.c_str(), why.c_str());
     return false;
 }
 
@@ -66,11 +68,30 @@ bool makeDirs(const std::string& dir) {
 
 FileUtils::FileUtils() : root_(kDefaultRoot) {}
 
+bool FileUtils::makeDirectories(const std::string& dir, std::string& why) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!ec && std::filesystem::is_directory(dir, ec)) return true;
+    why = ec ? ec.message() : std::string("not a directory");
+    return false;
+}
+
+namespace {
+std::string& dataFolderName() {
+    static std::string name;
+    return name;
+}
+}  // namespace
+
+void FileUtils::setDataFolderName(const std::string& name) { dataFolderName() = name; }
+
 std::string FileUtils::defaultWritablePath() {
+    const std::string& name = dataFolderName();
+    if (name.empty()) return absoluteDir(".");
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg) return absoluteDir(xdg) + "blaze/";
+    if (xdg && *xdg) return absoluteDir(xdg) + withSlash(name);
     const char* home = std::getenv("HOME");
-    return absoluteDir(home && *home ? home : ".") + ".local/share/blaze/";
+    return absoluteDir(home && *home ? home : ".") + ".local/share/" + withSlash(name);
 }
 
 FileUtils* FileUtils::getInstance() {
@@ -111,7 +132,7 @@ std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& name) c
 
 std::vector<unsigned char> FileUtils::readFile(const std::string& path) {
     std::vector<unsigned char> bytes;
-    sdlfile::readAll(path, bytes);
+    readWhole(path, bytes);
     return bytes;
 }
 

@@ -24,7 +24,8 @@
 #include "engine/Ref.h"
 #include "engine/Renderer.h"
 #include "engine/Trace.h"
-#include "platform/Platform.h"
+#include "engine/platform/Backend.h"
+#include "engine/platform/Platform.h"
 
 namespace eng {
 
@@ -152,6 +153,27 @@ bool parseScript(const std::string& text, const std::string& fileName,
 
 // --- host -----------------------------------------------------------------------------------
 
+namespace {
+
+/// What a run without an installed backend gets: no display, no view, frames back to back.
+class NoPlatform : public platform::Platform {
+public:
+    platform::Canvas* openView(const std::string&, int, int) override { return nullptr; }
+    std::string viewError() const override { return "no platform backend installed"; }
+    bool pacesFrames() const override { return false; }
+    bool showsFrames() const override { return false; }
+    bool hasAudioOutput() const override { return false; }
+    void pollEvents(std::vector<platform::PlatformEvent>&) override {}
+    void present() override { ++presented_; }
+    double now() override { return double(presented_) * kFrameSeconds; }
+    void delay(double) override {}
+
+private:
+    unsigned long presented_ = 0;
+};
+
+}  // namespace
+
 /// The state of one run that the header keeps opaque.
 struct Host::Pending {
     std::unique_ptr<platform::Platform> platform;
@@ -191,10 +213,12 @@ bool Host::init(const HostConfig& cfg) {
     if (!cfg_.resourceRoot.empty()) fu->setResourceRoot(cfg_.resourceRoot);
     if (!cfg_.dataDir.empty()) fu->setWritablePath(cfg_.dataDir);
 
-    if (cfg_.offscreen)
-        pending_->platform = platform::makeOffscreen();
-    else
-        pending_->platform = platform::makeWindowed();
+    if (platform::Backend* backend = platform::installed())
+        pending_->platform = cfg_.offscreen ? backend->makeOffscreen() : backend->makeWindowed();
+    if (!pending_->platform) {
+        log(LOG_ERROR, "host", "no platform backend installed");
+        pending_->platform = std::make_unique<NoPlatform>();
+    }
     // Unpaced runs must give the same trace every time: a response is then delivered in a
     // frame fixed by when it was asked for, never by how fast the network answered.
     HttpClient::getInstance()->setLockstep(!pending_->platform->pacesFrames());
@@ -217,9 +241,9 @@ void Host::setFrameSize(int w, int h) {
 bool Host::openView() {
     if (!pending_) init(cfg_);
     if (!renderer_) {
-        void* sdl = pending_->platform->openView(cfg_.title, cfg_.frameWidth, cfg_.frameHeight);
-        if (!sdl) return false;
-        renderer_ = std::make_unique<Renderer>(sdl, cfg_.frameWidth, cfg_.frameHeight);
+        platform::Canvas* canvas = pending_->platform->openView(cfg_.title, cfg_.frameWidth, cfg_.frameHeight);
+        if (!canvas) return false;
+        renderer_ = std::make_unique<Renderer>(*canvas, cfg_.frameWidth, cfg_.frameHeight);
     }
     Director* director = Director::getInstance();
     if (!director->getOpenGLView()) {

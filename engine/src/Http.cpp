@@ -2,8 +2,6 @@
 // list of finished responses handed to their callbacks on the main thread.
 #include "engine/Http.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -12,7 +10,6 @@
 #include <thread>
 
 #include "engine/Trace.h"
-#include "http/CurlTransport.h"
 
 namespace eng {
 
@@ -35,9 +32,24 @@ HttpResponse::~HttpResponse() {
     if (req_) req_->release();
 }
 
+namespace {
+
+HttpPictureDecoder& pictureDecoder() {
+    static HttpPictureDecoder d = nullptr;
+    return d;
+}
+
+HttpTransportFactory& transportFactory() {
+    static HttpTransportFactory f;
+    return f;
+}
+
+}  // namespace
+
 void HttpResponse::decodePicture(int maxSide) {
-    hasPicture_ = PngReader::read(reinterpret_cast<const unsigned char*>(data_.data()), data_.size(), maxSide,
-                                  picture_);
+    const HttpPictureDecoder decode = pictureDecoder();
+    hasPicture_ = decode && decode(reinterpret_cast<const unsigned char*>(data_.data()), data_.size(), maxSide,
+                                   picture_);
 }
 
 namespace {
@@ -71,9 +83,9 @@ struct HttpClient::Impl {
     std::vector<std::thread> workers;
     std::atomic<unsigned> cancel{0};
 
-    Impl() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        transport = std::make_shared<CurlTransport>(&cancel);
+    // The program's transport, made on first use (under the lock).
+    void makeDefaultTransportIfNone() {
+        if (!transport && transportFactory()) transport = std::shared_ptr<HttpTransport>(transportFactory()(&cancel));
     }
 
     ~Impl() {
@@ -86,7 +98,6 @@ struct HttpClient::Impl {
         for (std::thread& w : workers) w.join();
         // Undelivered responses are left alone here: at process exit their targets may point
         // into engine state that is already gone. `reset()` is the orderly way to drop them.
-        curl_global_cleanup();
     }
 
     void work() {
@@ -97,6 +108,7 @@ struct HttpClient::Impl {
             Job job = std::move(queued.front());
             queued.pop_front();
             ++running;
+            makeDefaultTransportIfNone();
             std::shared_ptr<HttpTransport> t = transport;
             // Taken under the lock: a reset from now on is one this transfer must see.
             const unsigned cancelMark = cancel.load();
@@ -193,15 +205,16 @@ std::size_t HttpClient::pendingCount() const {
 
 void HttpClient::setTransport(std::unique_ptr<HttpTransport> t) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    if (t)
-        impl_->transport = std::shared_ptr<HttpTransport>(std::move(t));
-    else
-        impl_->transport = std::make_shared<CurlTransport>(&impl_->cancel);
+    impl_->transport = t ? std::shared_ptr<HttpTransport>(std::move(t)) : nullptr;
 }
 
-std::unique_ptr<HttpTransport> HttpClient::makeLibcurlTransport() {
-    return std::make_unique<CurlTransport>(&impl_->cancel);
+std::unique_ptr<HttpTransport> HttpClient::makeDefaultTransport() {
+    return transportFactory() ? transportFactory()(&impl_->cancel) : nullptr;
 }
+
+void HttpClient::setDefaultTransport(HttpTransportFactory factory) { transportFactory() = std::move(factory); }
+
+void HttpClient::setPictureDecoder(HttpPictureDecoder decoder) { pictureDecoder() = decoder; }
 
 void HttpClient::reset() {
     std::vector<Job> dropped;

@@ -1,165 +1,64 @@
-// Labels: system-font text rendered with SDL_ttf, and character-atlas text.
+// Labels: system-font text drawn by the backend (engine_sdl: SDL_ttf), and character-atlas text.
 #include "engine/Label.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
-
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <map>
-#include <memory>
 #include <utility>
 
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
-#include "engine/Utf8.h"
+#include "engine/Texture.h"
+#include "engine/platform/Backend.h"
 
 namespace eng {
 
 namespace {
 
-// A fallback when fontconfig finds nothing: the Japanese gothic face the game ships with.
-const char* const kFallbackFont = "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf";
-
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
-struct FontDeleter {
-    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
-};
-
-bool endsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-bool wantsBold(const std::string& name) {
-    return endsWith(name, "Bold") || endsWith(name, "-BoldMT") || name.find("Bold") != std::string::npos ||
-           name.find("bold") != std::string::npos;
-}
-
-// A resolved font face: its file and whether it lacks the asked-for bold weight.
-struct FontFace {
-    std::string file;
-    bool synthesizeBold = false;
-};
-
-// Every request asks for a sans-serif face with Japanese glyphs: the game's texts are partly
-// Japanese, and a Latin-only face (what "Arial" matches here) would draw boxes.
-FontFace resolveFont(const std::string& name) {
-    // Matching fills fontconfig's process-wide defaults (languages, program name, object
-    // table), which only FcFini frees: without it they outlive the program, and the leak
-    // checker reports them now and then. Registered after fontconfig's first use, so it runs
-    // before the checker and after anything else that could still ask.
-    static const bool finiAtExit = std::atexit([] { FcFini(); }) == 0;
-    (void)finiAtExit;
-    static std::map<std::string, FontFace> resolved;
-    auto it = resolved.find(name);
-    if (it != resolved.end()) return it->second;
-    bool bold = wantsBold(name);
-    FontFace face;
-    face.file = kFallbackFont;
-    face.synthesizeBold = bold;
-    // A configuration of our own, dropped once the name is resolved: no global state kept.
-    if (FcConfig* config = FcInitLoadConfigAndFonts()) {
-        const char* query = bold ? "sans-serif:bold:lang=ja" : "sans-serif:lang=ja";
-        FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(query));
-        if (pat) {
-            FcConfigSubstitute(config, pat, FcMatchPattern);
-            FcDefaultSubstitute(pat);
-            FcResult result = FcResultNoMatch;
-            FcPattern* match = FcFontMatch(config, pat, &result);
-            if (match) {
-                FcChar8* file = nullptr;
-                if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-                    face.file = reinterpret_cast<const char*>(file);
-                // A face without a bold weight comes back marked for emboldening (its
-                // reported weight is then the asked-for one, not its own).
-                FcBool embolden = FcFalse;
-                FcChar8* style = nullptr;
-                bool boldFace = FcPatternGetString(match, FC_STYLE, 0, &style) == FcResultMatch && style &&
-                                std::string(reinterpret_cast<const char*>(style)).find("Bold") != std::string::npos;
-                FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
-                face.synthesizeBold = bold && (embolden == FcTrue || !boldFace);
-                FcPatternDestroy(match);
-            }
-            FcPatternDestroy(pat);
-        }
-        FcConfigDestroy(config);
-    }
-    resolved[name] = face;
-    return face;
-}
-
-// Open fonts by file and pixel size, kept for the process.
-TTF_Font* openFont(const std::string& file, int pixels) {
-    static std::map<std::pair<std::string, int>, std::unique_ptr<TTF_Font, FontDeleter>> fonts;
-    auto key = std::make_pair(file, pixels);
-    auto it = fonts.find(key);
-    if (it != fonts.end()) return it->second.get();
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        log(LOG_ERROR, "engine", "font system cannot start: %s", TTF_GetError());
-        return nullptr;
-    }
-    TTF_Font* f = TTF_OpenFont(file.c_str(), pixels);
-    if (!f) {
-        log(LOG_ERROR, "engine", "font cannot be opened: %s", file.c_str());
-        return nullptr;
-    }
-    fonts[key].reset(f);
-    return f;
-}
-
 // The widest and highest text texture made: about the smallest limit a phone's or a desktop's
 // GPU has, so no label fails to upload (and no outside text can take memory without bound).
 constexpr int kMaxTexturePixels = 4096;
 
-// The font a label of this face and size draws with at the current content scale.
-TTF_Font* labelFont(const std::string& name, float fontSize, float* scaleOut) {
+std::string& fontFile() {
+    static std::string file = "fonts/ipag.ttf";
+    return file;
+}
+
+// The font file found through the file utilities' search ("" and one log line if missing).
+std::string fontFilePath() {
+    static std::string missing;
+    std::string path = FileUtils::getInstance()->fullPathForFilename(fontFile());
+    if (path.empty() && missing != fontFile()) {
+        missing = fontFile();
+        log(LOG_ERROR, "engine", "font not found: %s", fontFile().c_str());
+    }
+    return path;
+}
+
+// The backend's description of a label of this face and size at the current content scale.
+platform::TextStyle textStyle(const std::string& name, float fontSize, TextHAlignment align, float* scaleOut) {
     float scale = Director::getInstance()->getContentScaleFactor();
     if (scale <= 0) scale = 1;
     if (scaleOut) *scaleOut = scale;
-    FontFace face = resolveFont(name);
-    int pixels = std::max(1, int(std::lround(fontSize * scale)));
-    TTF_Font* font = openFont(face.file, pixels);
-    if (font) TTF_SetFontStyle(font, face.synthesizeBold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
-    return font;
-}
-
-int textPixels(TTF_Font* font, const std::string& text) {
-    int w = 0, h = 0;
-    return TTF_SizeUTF8(font, text.c_str(), &w, &h) == 0 ? w : 0;
-}
-
-// `text` if it is at most `maxPixels` wide on one line, else its longest start (cut between
-// characters) that fits with an ellipsis after it.
-std::string fitPixels(TTF_Font* font, const std::string& text, int maxPixels) {
-    if (textPixels(font, text) <= maxPixels) return text;
-    std::vector<std::size_t> ends;  // byte offsets after each character
-    for (std::size_t at = 0; at < text.size();) {
-        char32_t code = 0;
-        const std::size_t n = Utf8::decode(text, at, code);
-        at += n > 0 ? n : Utf8::invalidLength(text, at);
-        ends.push_back(at);
-    }
-    std::size_t lo = 0, hi = ends.size();  // characters kept: lo fits (0 always counts), hi does not
-    while (hi - lo > 1) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (textPixels(font, text.substr(0, ends[mid - 1]) + Utf8::kEllipsis) <= maxPixels)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return (lo == 0 ? std::string() : text.substr(0, ends[lo - 1])) + Utf8::kEllipsis;
+    platform::TextStyle style;
+    style.font = name;
+    style.file = fontFilePath();
+    style.pixels = std::max(1, int(std::lround(fontSize * scale)));
+    style.align = align == TextHAlignment::CENTER  ? platform::TextAlign::Center
+                  : align == TextHAlignment::RIGHT ? platform::TextAlign::Right
+                                                   : platform::TextAlign::Left;
+    return style;
 }
 
 }  // namespace
 
 // --- Label ----------------------------------------------------------------------------------
+
+void Label::setFontFile(const std::string& file) { fontFile() = file; }
+
+const std::string& Label::getFontFile() { return fontFile(); }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
                                    const Size& dimensions, TextHAlignment hAlign) {
@@ -192,9 +91,12 @@ void Label::setString(const std::string& text) {
 
 std::string Label::fitWidth(const std::string& text, const std::string& font, float fontSize, float maxWidth) {
     float scale = 1;
-    TTF_Font* f = labelFont(font, fontSize, &scale);
-    if (!f || text.empty()) return text;
-    return fitPixels(f, text, int(std::floor(maxWidth * scale)));
+    const platform::TextStyle style = textStyle(font, fontSize, TextHAlignment::LEFT, &scale);
+    platform::Backend* backend = platform::installed();
+    std::string fitted;
+    if (!backend || !backend->fitText(style, text, int(std::floor(maxWidth * scale)), fitted) || text.empty())
+        return text;
+    return fitted;
 }
 
 void Label::render() {
@@ -203,51 +105,21 @@ void Label::render() {
         if (dimensions_.width > 0 || dimensions_.height > 0) setContentSize(dimensions_);
         return;
     }
+    platform::Backend* backend = platform::installed();
+    if (!backend) return;
     float scale = 1;
-    TTF_Font* font = labelFont(font_, fontSize_, &scale);
-    if (!font) return;
-    int align = align_ == TextHAlignment::CENTER  ? TTF_WRAPPED_ALIGN_CENTER
-                : align_ == TextHAlignment::RIGHT ? TTF_WRAPPED_ALIGN_RIGHT
-                                                  : TTF_WRAPPED_ALIGN_LEFT;
-    TTF_SetFontWrappedAlign(font, align);
-    const SDL_Color white = {255, 255, 255, 255};
-    auto wrapPixels = Uint32(std::min(long(kMaxTexturePixels), std::max(0L, std::lround(dimensions_.width * scale))));
+    const platform::TextStyle style = textStyle(font_, fontSize_, align_, &scale);
+    const int wrapPixels =
+        int(std::min(long(kMaxTexturePixels), std::max(0L, std::lround(dimensions_.width * scale))));
     // One unwrapped line wider than a texture may be is cut to fit, with an ellipsis.
-    const std::string shown = wrapPixels == 0 ? fitPixels(font, text_, kMaxTexturePixels) : text_;
-    SurfacePtr text(TTF_RenderUTF8_Blended_Wrapped(font, shown.c_str(), white, wrapPixels));
-    if (!text) {
-        log(LOG_ERROR, "engine", "text cannot be rendered: %s", TTF_GetError());
-        return;
-    }
-    SurfacePtr rgba(SDL_ConvertSurfaceFormat(text.get(), SDL_PIXELFORMAT_RGBA32, 0));
-    if (!rgba) return;
-    // With fixed dimensions the text sits at the top of a box of that size, aligned inside it.
-    // The box (and so the texture) is never larger than a texture may be: what lies past it is cut.
-    int boxW = std::min(kMaxTexturePixels, dimensions_.width > 0 ? int(std::lround(dimensions_.width * scale)) : rgba->w);
-    int boxH = std::min(kMaxTexturePixels, dimensions_.height > 0 ? int(std::lround(dimensions_.height * scale)) : rgba->h);
-    if (boxW != rgba->w || boxH != rgba->h) {
-        SurfacePtr box(SDL_CreateRGBSurfaceWithFormat(0, boxW, boxH, 32, SDL_PIXELFORMAT_RGBA32));
-        if (!box) return;
-        SDL_FillRect(box.get(), nullptr, 0);
-        int x = align_ == TextHAlignment::CENTER  ? (boxW - rgba->w) / 2
-                : align_ == TextHAlignment::RIGHT ? boxW - rgba->w
-                                                  : 0;
-        SDL_Rect dst = {x, 0, rgba->w, rgba->h};
-        SDL_SetSurfaceBlendMode(rgba.get(), SDL_BLENDMODE_NONE);
-        SDL_BlitSurface(rgba.get(), nullptr, box.get(), &dst);
-        rgba = std::move(box);
-    }
-    if (SDL_LockSurface(rgba.get()) != 0) return;
-    std::size_t row = std::size_t(rgba->w) * 4;
-    std::vector<uint8_t> pixelsRGBA(row * std::size_t(rgba->h));
-    const auto* src = static_cast<const uint8_t*>(rgba->pixels);
-    for (int y = 0; y < rgba->h; ++y) {
-        const uint8_t* line = src + std::size_t(rgba->pitch) * std::size_t(y);
-        std::copy(line, line + row, pixelsRGBA.begin() + std::ptrdiff_t(row * std::size_t(y)));
-    }
-    SDL_UnlockSurface(rgba.get());
+    std::string shown = text_;
+    if (wrapPixels == 0 && !backend->fitText(style, text_, kMaxTexturePixels, shown)) return;
+    const int boxW = dimensions_.width > 0 ? int(std::lround(dimensions_.width * scale)) : 0;
+    const int boxH = dimensions_.height > 0 ? int(std::lround(dimensions_.height * scale)) : 0;
+    Pixels pixels;
+    if (!backend->renderText(style, shown, wrapPixels, boxW, boxH, kMaxTexturePixels, pixels)) return;
     Image image;
-    if (!image.initWithRGBA(rgba->w, rgba->h, pixelsRGBA.data())) return;
+    if (!image.initWithPixels(std::move(pixels))) return;
     auto* tex = new Texture2D();
     if (tex->initWithImage(&image)) Sprite::setTexture(tex);
     tex->release();  // the sprite holds it now

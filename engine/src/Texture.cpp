@@ -1,16 +1,13 @@
-// Image decoding, textures and the texture cache.
+// Images (decoded by the backend), textures and the texture cache.
 #include "engine/Texture.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
-#include <cstring>
 #include <utility>
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
+#include "engine/platform/Backend.h"
 
 namespace eng {
 
@@ -23,25 +20,10 @@ constexpr int kBytesPerPixel = 4;
 bool Image::initWithImageData(const unsigned char* data, std::size_t len) {
     width_ = height_ = 0;
     rgba_.clear();
-    if (!data || len == 0 || len > std::size_t(INT32_MAX)) return false;
-    SDL_RWops* rw = SDL_RWFromConstMem(data, int(len));
-    if (!rw) return false;
-    SDL_Surface* decoded = IMG_Load_RW(rw, 1);
-    if (!decoded) return false;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(decoded);
-    if (!rgba) return false;
-    bool ok = false;
-    if (SDL_LockSurface(rgba) == 0) {
-        ok = initWithRGBA(rgba->w, rgba->h, nullptr);
-        const auto* src = static_cast<const uint8_t*>(rgba->pixels);
-        std::size_t row = std::size_t(rgba->w) * kBytesPerPixel;
-        for (int y = 0; ok && y < rgba->h; ++y)
-            std::memcpy(rgba_.data() + row * std::size_t(y), src + std::size_t(rgba->pitch) * std::size_t(y), row);
-        SDL_UnlockSurface(rgba);
-    }
-    SDL_FreeSurface(rgba);
-    return ok && width_ > 0 && height_ > 0;
+    platform::Backend* backend = platform::installed();
+    Pixels pixels;
+    if (!backend || !backend->decodePicture(data, len, pixels)) return false;
+    return initWithPixels(std::move(pixels));
 }
 
 bool Image::initWithPixels(Pixels&& pixels) {
@@ -78,7 +60,7 @@ bool Image::initWithRGBA(int w, int h, const uint8_t* pixels) {
 // --- Texture2D ------------------------------------------------------------------------------
 
 Texture2D::~Texture2D() {
-    if (backendOwner) static_cast<Renderer*>(backendOwner)->forgetTexture(this);
+    if (uploadedTo_) uploadedTo_->forgetTexture(this);
 }
 
 bool Texture2D::initWithImage(const Image* image) {

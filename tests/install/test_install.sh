@@ -149,9 +149,12 @@ else
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
   for lib in 'libsdl2-2\.0-0' 'libsdl2-image-2\.0-0' 'libsdl2-mixer-2\.0-0' 'libsdl2-ttf-2\.0-0' \
-             'libbox2d2' 'libcurl4' 'libsqlite3-0' 'libfontconfig1' 'libc6' 'libstdc\+\+6' \
-             'fonts-ipafont-gothic' 'fonts-dejavu-core'; do
+             'libbox2d2' 'libcurl4' 'libsqlite3-0' 'libc6' 'libstdc\+\+6'; do
     echo "$depends" | grep -Eq "(^|, )$lib( |,|$)" || fail "Depends does not name $lib"
+  done
+  # The labels' font is the package's own (share/blaze/fonts/): no font package, no fontconfig.
+  for lib in 'libfontconfig1' 'fonts-ipafont-gothic' 'fonts-dejavu-core'; do
+    echo "$depends" | grep -Eq "(^|, )$lib( |,|$)" && fail "Depends names $lib"
   done
   [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section is not games"
   [ "$(dpkg-deb -f "$deb" Package)" = blaze ] || fail "package name"

@@ -15,6 +15,7 @@
 #include "engine/Bridge.h"
 #include "engine/Host.h"
 #include "engine/Trace.h"
+#include "engine/sdl/SdlBackend.h"
 
 #ifndef BLAZE_HEADLESS_RESOURCES
 #define BLAZE_HEADLESS_RESOURCES "Resources"
@@ -33,6 +34,8 @@ OffscreenRun::OffscreenRun(const Options& o) : opt_(o) {
             std::perror("mkdtemp");
         }
     }
+    // The offscreen frame, pictures and text come from the SDL backend.
+    eng::sdl::install();
     eng::HostConfig cfg;
     cfg.offscreen = true;
     cfg.title = APP_NAME;

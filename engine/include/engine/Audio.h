@@ -38,8 +38,8 @@ public:
 
 private:
     SoundEffects() = default;
-    /// The mixer level of an effect played at `volume` with `gain`, after the player's level.
-    int heardLevel(float volume, float gain) const;
+    /// The device level (0..1) of an effect played at `volume` with `gain`, after the player's level.
+    float heardLevel(float volume, float gain) const;
     /// Sets every channel's mixer level again (after a change of a volume or of mute).
     void applyLevels();
     std::map<std::string, void*> chunks_;

@@ -36,9 +36,16 @@ public:
     /// if missing; a directory that cannot be made is logged with the reason.
     std::string getWritablePath() const;
     void setWritablePath(const std::string& dir);
-    /// Where the writable directory is when none is set: "$XDG_DATA_HOME/blaze/", else
-    /// "$HOME/.local/share/blaze/" (absolute, ending in a separator; not made here).
+    /// Where the writable directory is when none is set: "$XDG_DATA_HOME/NAME/", else
+    /// "$HOME/.local/share/NAME/", NAME being the data folder name the program gave (absolute,
+    /// ending in a separator; not made here). The current directory without a name.
     static std::string defaultWritablePath();
+    /// Makes `dir` and its missing parents (mkdir -p). False, with the reason in `why`, if it is
+    /// no directory afterwards.
+    static bool makeDirectories(const std::string& dir, std::string& why);
+    /// The name of the program's folder in the user's data directory (the desktop: "blaze").
+    /// Kept for the process (not reset).
+    static void setDataFolderName(const std::string& name);
 
     /// Back to no search paths and the default root and writable directory.
     void reset();

@@ -1,12 +1,14 @@
 // Asynchronous HTTP: transfers run off the main thread; each response callback is delivered on
 // the main thread at the start of a frame.
 #pragma once
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/PngReader.h"
+#include "engine/Pixels.h"
 #include "engine/Ref.h"
 
 namespace eng {
@@ -94,7 +96,8 @@ struct HttpLimits {
     std::shared_ptr<const std::string> trustedCertificatesPem;
 };
 
-/// Performs one transfer, blocking; runs on a worker thread. The real one uses libcurl.
+/// Performs one transfer, blocking; runs on a worker thread. The program installs the real
+/// one (the desktop's: libcurl, engine_curl).
 class HttpTransport {
 public:
     virtual ~HttpTransport() = default;
@@ -105,6 +108,12 @@ public:
     virtual void perform(const std::string& url, const HttpLimits& limits, unsigned cancelMark,
                          HttpResponse& resp) = 0;
 };
+
+/// Makes the program's transport; a transfer ends at once as a failure when `cancel` no longer
+/// holds the mark it was started with.
+using HttpTransportFactory = std::function<std::unique_ptr<HttpTransport>(const std::atomic<unsigned>* cancel)>;
+/// Decodes a picture a request asked for (engine_net: `PngReader::read`), bounded by `maxSide`.
+using HttpPictureDecoder = bool (*)(const unsigned char* data, std::size_t len, int maxSide, Pixels& out);
 
 /// The shared client. `send` retains the request and starts the transfer in the background
 /// (a small pool of worker threads), which also decodes a picture the request asked for; it
@@ -127,10 +136,17 @@ public:
     void waitAll();
     /// Requests sent and not yet delivered.
     std::size_t pendingCount() const;
-    /// Replaces the transport for transfers that start from now on; null restores libcurl.
+    /// Replaces the transport for transfers that start from now on; null restores the
+    /// program's default one.
     void setTransport(std::unique_ptr<HttpTransport> t);
-    /// A new libcurl transport that `reset` cancels, e.g. for a transport that wraps it.
-    std::unique_ptr<HttpTransport> makeLibcurlTransport();
+    /// A new transport of the program's default kind that `reset` cancels, e.g. for a
+    /// transport that wraps it; null if the program installed none.
+    std::unique_ptr<HttpTransport> makeDefaultTransport();
+    /// The program's transport (made when a transfer first needs one). Without one every
+    /// transfer fails with "no transport".
+    static void setDefaultTransport(HttpTransportFactory factory);
+    /// How pictures that requests ask for are decoded. Without one no response has a picture.
+    static void setPictureDecoder(HttpPictureDecoder decoder);
     void setLimits(const HttpLimits& l) { limits_ = l; }
     const HttpLimits& getLimits() const { return limits_; }
     /// Cancels transfers in flight and waits for them, drops undelivered responses without

@@ -1,4 +1,4 @@
-// Text: labels drawn with a system font, and labels drawn from a character atlas picture.
+// Text: labels drawn with the app's font file, and labels drawn from a character atlas picture.
 #pragma once
 #include <string>
 
@@ -8,9 +8,10 @@ namespace eng {
 
 enum class TextHAlignment { LEFT, CENTER, RIGHT };
 
-/// A line of text drawn with a system font: fontconfig's sans-serif face with Japanese glyphs,
-/// bold when the font name contains "Bold" or "bold" (as "Arial-BoldMT" does); the name picks
-/// nothing else. Text is UTF-8. Centre anchor; content size is the rendered text's size.
+/// A line of text drawn with the app's font: every font name draws with one font file shipped
+/// with the resources (`setFontFile`; by default "fonts/ipag.ttf", IPAGothic, a sans-serif with
+/// Japanese glyphs), and a name with "Bold" in it ("Arial-BoldMT") draws it emboldened; the name
+/// picks nothing else. Text is UTF-8. Centre anchor; content size is the rendered text's size.
 /// The texture is at most 4096 pixels a side: a longer line is cut with an ellipsis, a box
 /// larger than that is cut at its edge.
 class Label : public Sprite {
@@ -24,6 +25,9 @@ public:
     /// `text` unchanged if one line of it in this font is at most `maxWidth` points wide, else
     /// its longest start (cut between characters) that fits with an ellipsis after it.
     static std::string fitWidth(const std::string& text, const std::string& font, float fontSize, float maxWidth);
+    /// The font file every label draws with, found like any resource (kept for the process).
+    static void setFontFile(const std::string& file);
+    static const std::string& getFontFile();
 
 protected:
     Label() = default;

@@ -1,7 +1,8 @@
-// The renderer: draws textured quads and filled rectangles into the view's pixels. The same
-// code draws into a window and, in the offscreen run, into memory.
+// The renderer: draws textured quads and filled rectangles into the view's pixels through the
+// platform's canvas. The same code draws into a window and, in the offscreen run, into memory.
 #pragma once
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/Types.h"
@@ -9,12 +10,15 @@
 namespace eng {
 
 class Texture2D;
+namespace platform {
+class Canvas;
+}
 
 class Renderer {
 public:
-    /// A renderer for a window or for memory, `w` x `h` pixels. `backend` is the platform's
-    /// renderer handle (SDL_Renderer*); internal.
-    Renderer(void* backend, int w, int h);
+    /// A renderer drawing into `canvas` (the platform's view, which must outlive it), `w` x `h`
+    /// pixels.
+    Renderer(platform::Canvas& canvas, int w, int h);
     ~Renderer();
     /// Clears the frame to black and sets the design-to-pixel mapping (show-all).
     void beginFrame(float scale, const Rect& viewportPixels);
@@ -37,15 +41,15 @@ public:
     bool saveScreenshot(const std::string& path) const;
     int width() const { return w_; }
     int height() const { return h_; }
-    void* backend() const { return backend_; }
-    /// Textures made for this renderer are freed with it; internal.
+    /// Whether the canvas holds an upload of `t` made by this renderer.
+    bool holdsUpload(const Texture2D* t) const { return uploads_.count(t) != 0; }
+    /// Frees the upload of `t` (a texture going away, or drawn by another renderer).
     void forgetTexture(Texture2D* t);
 
 private:
-    void* backend_;
+    platform::Canvas* canvas_;
     int w_, h_;
-    float scale_ = 1;
-    Rect viewport_;
+    std::set<const Texture2D*> uploads_;
 };
 
 }  // namespace eng

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/PngReader.h"
+#include "engine/Pixels.h"
 #include "engine/Ref.h"
 #include "engine/Types.h"
 
@@ -16,7 +16,7 @@ namespace eng {
 class Image : public Ref {
 public:
     Image() = default;
-    /// Decodes PNG (or another format SDL_image reads) from memory. False if the bytes are no
+    /// Decodes PNG (or another format the backend reads) from memory. False if the bytes are no
     /// picture; width and height then stay 0. Pictures from outside go through `PngReader`.
     bool initWithImageData(const unsigned char* data, std::size_t len);
     /// Takes decoded pixels over (e.g. decoded on another thread). False if they are empty or
@@ -35,6 +35,8 @@ private:
 
 /// A picture ready to draw. Its content size in points is its pixel size divided by the
 /// director's content scale factor at the time it was made.
+class Renderer;
+
 class Texture2D : public Ref {
 public:
     Texture2D() = default;
@@ -51,11 +53,13 @@ public:
     const std::string& getName() const { return name_; }
     void setName(const std::string& n) { name_ = n; }
     const std::vector<uint8_t>& getRGBA() const { return rgba_; }
-    /// Backend handle, made lazily by the renderer; internal.
-    void* backendHandle = nullptr;
-    void* backendOwner = nullptr;
+    /// Whether a renderer's canvas holds an upload of it.
+    bool isUploaded() const { return uploadedTo_ != nullptr; }
 
 private:
+    friend class Renderer;
+    /// The renderer whose canvas holds an upload of this texture, if any.
+    Renderer* uploadedTo_ = nullptr;
     int width_ = 0, height_ = 0;
     float scale_ = 1.0f;
     bool smooth_ = true;

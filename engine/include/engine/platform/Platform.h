@@ -1,15 +1,44 @@
 // The platform backend of the host loop: a window, or memory only. The host talks to it
 // through this short fixed list of functions and nothing else; it asks the platform what kind
-// of run this is instead of keeping a flag of its own.
+// of run this is instead of keeping a flag of its own. A backend library (engine_sdl)
+// implements it; no type of a third-party library crosses it.
 #pragma once
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/ButtonEvent.h"
+#include "engine/Types.h"
 
 namespace eng {
+
+class Texture2D;
+
 namespace platform {
+
+/// What the renderer draws with: the view's pixels, owned by the platform that opened it.
+/// Positions are in design points mapped by `toWorld`; the canvas keeps the frame's
+/// design-to-pixel mapping from `beginFrame`. Textures are uploaded on first draw and kept
+/// until `forgetTexture`.
+class Canvas {
+public:
+    virtual ~Canvas() = default;
+    /// Clears the frame to black, sets the design-to-pixel mapping and clips to the design area.
+    virtual void beginFrame(float scale, const Rect& viewportPixels) = 0;
+    /// Draws `tex` (or its sub-rectangle `srcPixels`) as the rectangle (0, 0)..(w, h) in local
+    /// points. Returns whether the canvas now holds an upload of `tex` (false if it cannot be
+    /// uploaded).
+    virtual bool drawTexture(const Texture2D& tex, const Affine& toWorld, float w, float h,
+                             unsigned char opacity, const Rect* srcPixels, const Color3B& tint) = 0;
+    /// Frees the upload of `tex`, if any.
+    virtual void forgetTexture(const Texture2D& tex) = 0;
+    virtual void fillDesignArea(const Color3B& c, unsigned char opacity) = 0;
+    virtual void fillRect(const Affine& toWorld, const Rect& local, const Color3B& c, unsigned char opacity) = 0;
+    /// Finishes the frame's drawing (presenting is the platform's job).
+    virtual void endFrame() = 0;
+    /// Writes the current frame as a PNG. False on failure.
+    virtual bool saveScreenshot(const std::string& path) = 0;
+};
 
 /// Something the platform reports between frames.
 struct PlatformEvent {
@@ -30,17 +59,20 @@ public:
     virtual ~Platform() = default;
 
     /// The usable area of the main display in pixels; false where there is no display.
-    virtual bool displayBounds(int& w, int& h) = 0;
-    /// Opens the drawing surface, `w` x `h` pixels, titled `title`, and returns its
-    /// SDL_Renderer (null on failure). Once per run; later calls return the same renderer.
-    virtual void* openView(const std::string& title, int w, int h) = 0;
+    virtual bool displayBounds(int&, int&) { return false; }
+    /// Opens the drawing surface, `w` x `h` pixels, titled `title`, and returns its canvas
+    /// (null on failure), owned by the platform. Once per run; later calls return the same one.
+    virtual Canvas* openView(const std::string& title, int w, int h) = 0;
     /// The title shown for the view ("" before it opens or where nothing is shown).
-    virtual std::string title() const = 0;
-    virtual void setTitle(const std::string& title) = 0;
+    virtual std::string title() const { return ""; }
+    virtual void setTitle(const std::string&) {}
     /// Sets the view's icon from a picture file; false if it cannot be read or shown.
-    virtual bool setIcon(const std::string& picturePath) = 0;
+    virtual bool setIcon(const std::string&) { return false; }
     /// Puts text on the system clipboard; false (and why in `error`) where it cannot.
-    virtual bool setClipboardText(const std::string& text, std::string& error) = 0;
+    virtual bool setClipboardText(const std::string&, std::string& error) {
+        error = "no display";
+        return false;
+    }
     /// Why the view could not open ("" when it did or was not tried).
     virtual std::string viewError() const { return ""; }
     /// Desktop fullscreen: asked for before the view opens, it opens in it.
@@ -66,12 +98,6 @@ public:
     /// Waits `seconds` (pacing); the offscreen backend does not wait.
     virtual void delay(double seconds) = 0;
 };
-
-/// A resizable window with an accelerated renderer (vsync where offered; the host paces
-/// frames too). Needs SDL video.
-std::unique_ptr<Platform> makeWindowed();
-/// A software renderer drawing into a surface in memory; no display, no SDL_Init.
-std::unique_ptr<Platform> makeOffscreen();
 
 }  // namespace platform
 }  // namespace eng

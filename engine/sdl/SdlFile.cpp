@@ -1,4 +1,4 @@
-// Whole-file reads through SDL_RWops (files on the desktop, files and assets on the phone).
+// Whole-file reads through SDL_RWops (engine_sdl) (files on the desktop, files and assets on the phone).
 #include "SdlFile.h"
 
 #include <SDL.h>

@@ -1,18 +1,13 @@
-// Reading PNG pictures from memory that may come from anywhere: bounded in size and in work.
+// Reading PNG pictures from memory that may come from anywhere: bounded in size and in work
+// (engine_net, with libpng). `eng::net::install()` makes it the HTTP client's picture decoder.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-namespace eng {
+#include "engine/Pixels.h"
 
-/// Decoded pixels as a plain value (no reference counting, so any thread may make one):
-/// 32-bit RGBA, rows top to bottom, `width * height * 4` bytes.
-struct Pixels {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;
-};
+namespace eng {
 
 /// What reading pictures cost: compressed bytes handed to the decoder and image rows made.
 struct PngReadCost {
@@ -38,5 +33,10 @@ public:
     static PngReadCost totals();
     static void resetTotals();
 };
+
+namespace net {
+/// Makes `PngReader::read` decode the pictures that HTTP requests ask for.
+void install();
+}  // namespace net
 
 }  // namespace eng

@@ -1,6 +1,6 @@
-// The windowed backend: a resizable SDL window with an accelerated renderer (vsync where the
-// display offers it), mouse presses, keys and gamepad buttons, window close, focus, size and
-// minimise/restore as platform events, and the wall clock.
+// The windowed platform (engine_sdl): a resizable SDL window with an accelerated renderer (vsync
+// where the display offers it), mouse presses, keys and gamepad buttons (by name), window close,
+// focus, size and minimise/restore as platform events, and the wall clock.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -10,61 +10,17 @@
 
 #include "engine/Events.h"
 #include "engine/Log.h"
-#include "platform/Platform.h"
+#include "engine/platform/Platform.h"
+#include "engine/sdl/SdlBackend.h"
 
 namespace eng {
 namespace platform {
 
 namespace {
 
-int engineKeyCode(SDL_Keycode k) {
-    switch (k) {
-        case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return int(KeyCode::KEY_BACK);
-        case SDLK_SPACE: return int(KeyCode::KEY_SPACE);
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: return int(KeyCode::KEY_ENTER);
-        default: return int(KeyCode::KEY_OTHER);
-    }
-}
-
-Button buttonOfKey(SDL_Keycode k) {
-    switch (k) {
-        case SDLK_SPACE: return Button::Space;
-        case SDLK_UP: return Button::Up;
-        case SDLK_DOWN: return Button::Down;
-        case SDLK_LEFT: return Button::Left;
-        case SDLK_RIGHT: return Button::Right;
-        case SDLK_w: return Button::W;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: return Button::Enter;
-        case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return Button::Escape;
-        case SDLK_p: return Button::P;
-        case SDLK_m: return Button::M;
-        case SDLK_MINUS:
-        case SDLK_KP_MINUS: return Button::Minus;
-        case SDLK_PLUS:
-        case SDLK_EQUALS:  // + shares its key with = on most layouts
-        case SDLK_KP_PLUS: return Button::Plus;
-        case SDLK_F11: return Button::F11;
-        default: return Button::Other;
-    }
-}
-
-Button buttonOfPad(Uint8 b) {
-    switch (b) {
-        case SDL_CONTROLLER_BUTTON_A: return Button::PadA;
-        case SDL_CONTROLLER_BUTTON_B: return Button::PadB;
-        case SDL_CONTROLLER_BUTTON_START: return Button::PadStart;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return Button::PadUp;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Button::PadDown;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return Button::PadLeft;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Button::PadRight;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return Button::PadLeftShoulder;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return Button::PadRightShoulder;
-        default: return Button::Other;
-    }
+// The key code the game hears when nothing maps the key: only the Back key has one.
+KeyCode engineKeyCode(SDL_Keycode k) {
+    return k == SDLK_ESCAPE || k == SDLK_AC_BACK ? KeyCode::KEY_BACK : KeyCode::KEY_OTHER;
 }
 
 /// Video drivers that open "windows" nobody can see.
@@ -91,6 +47,7 @@ public:
     }
     ~WindowedPlatform() override {
         for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+        canvas_.reset();  // its textures go before the SDL renderer
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
         if (padsUp_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -125,8 +82,8 @@ public:
         return true;
     }
 
-    void* openView(const std::string& title, int w, int h) override {
-        if (renderer_) return renderer_;
+    Canvas* openView(const std::string& title, int w, int h) override {
+        if (renderer_) return canvas_.get();
         if (!videoUp_ || !error_.empty()) return nullptr;
         Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -149,7 +106,8 @@ public:
             return nullptr;
         }
         reportSize_ = true;  // the drawing size may differ from the window's (high DPI)
-        return renderer_;
+        canvas_ = sdl::makeCanvas(renderer_);
+        return canvas_.get();
     }
 
     std::string title() const override { return window_ ? SDL_GetWindowTitle(window_) : ""; }
@@ -210,16 +168,20 @@ public:
                 case SDL_KEYUP:
                     if (e.key.repeat) break;
                     pe.type = PlatformEvent::Type::Button;
-                    pe.button.button = buttonOfKey(e.key.keysym.sym);
+                    pe.button.device = ButtonEvent::Device::Keyboard;
+                    pe.button.name = SDL_GetKeyName(e.key.keysym.sym);
                     pe.button.down = e.type == SDL_KEYDOWN;
                     pe.button.alt = (e.key.keysym.mod & KMOD_ALT) != 0;
-                    pe.button.key = KeyCode(engineKeyCode(e.key.keysym.sym));
+                    pe.button.key = engineKeyCode(e.key.keysym.sym);
                     out.push_back(pe);
                     break;
                 case SDL_CONTROLLERBUTTONDOWN:
                 case SDL_CONTROLLERBUTTONUP:
                     pe.type = PlatformEvent::Type::Button;
-                    pe.button.button = buttonOfPad(e.cbutton.button);
+                    pe.button.device = ButtonEvent::Device::Gamepad;
+                    if (const char* name = SDL_GameControllerGetStringForButton(
+                            static_cast<SDL_GameControllerButton>(e.cbutton.button)))
+                        pe.button.name = name;
                     pe.button.down = e.type == SDL_CONTROLLERBUTTONDOWN;
                     out.push_back(pe);
                     break;
@@ -305,11 +267,14 @@ private:
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<Canvas> canvas_;
 };
 
 }  // namespace
-
-std::unique_ptr<Platform> makeWindowed() { return std::make_unique<WindowedPlatform>(); }
-
 }  // namespace platform
+
+namespace sdl {
+std::unique_ptr<platform::Platform> makeWindowed() { return std::make_unique<platform::WindowedPlatform>(); }
+}  // namespace sdl
+
 }  // namespace eng

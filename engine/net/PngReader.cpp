@@ -1,6 +1,8 @@
 // PngReader: libpng's progressive reader fed in small steps, stopped at the last image row.
 #include "engine/PngReader.h"
 
+#include "engine/Http.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -126,5 +128,15 @@ void PngReader::resetTotals() {
     totalBytes = 0;
     totalRows = 0;
 }
+
+namespace net {
+
+void install() {
+    HttpClient::setPictureDecoder([](const unsigned char* data, std::size_t len, int maxSide, Pixels& out) {
+        return PngReader::read(data, len, maxSide, out);
+    });
+}
+
+}  // namespace net
 
 }  // namespace eng

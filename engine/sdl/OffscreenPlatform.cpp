@@ -1,10 +1,11 @@
-// The memory-only backend: a software renderer on an ARGB8888 surface, no events, and a clock
+// The memory-only platform (engine_sdl): a software renderer on an ARGB8888 surface, no events, and a clock
 // that is just the number of frames shown times the fixed step.
 #include <SDL.h>
 
 #include "engine/Log.h"
 #include "engine/Types.h"
-#include "platform/Platform.h"
+#include "engine/platform/Platform.h"
+#include "engine/sdl/SdlBackend.h"
 
 namespace eng {
 namespace platform {
@@ -14,14 +15,14 @@ namespace {
 class OffscreenPlatform : public Platform {
 public:
     ~OffscreenPlatform() override {
+        canvas_.reset();  // its textures go before the SDL renderer
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (surface_) SDL_FreeSurface(surface_);
     }
 
-    bool displayBounds(int&, int&) override { return false; }
 
-    void* openView(const std::string&, int w, int h) override {
-        if (renderer_) return renderer_;
+    Canvas* openView(const std::string&, int w, int h) override {
+        if (renderer_) return canvas_.get();
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!surface_) {
             log(LOG_ERROR, "host", "cannot make a %dx%d frame in memory: %s", w, h, SDL_GetError());
@@ -32,17 +33,12 @@ public:
             log(LOG_ERROR, "host", "cannot make the software renderer: %s", SDL_GetError());
             SDL_FreeSurface(surface_);
             surface_ = nullptr;
+            return nullptr;
         }
-        return renderer_;
+        canvas_ = sdl::makeCanvas(renderer_);
+        return canvas_.get();
     }
 
-    std::string title() const override { return ""; }
-    void setTitle(const std::string&) override {}
-    bool setIcon(const std::string&) override { return false; }
-    bool setClipboardText(const std::string&, std::string& error) override {
-        error = "no display";
-        return false;
-    }
 
     bool pacesFrames() const override { return false; }
     bool showsFrames() const override { return false; }
@@ -56,12 +52,15 @@ public:
 private:
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<Canvas> canvas_;
     unsigned long presented_ = 0;
 };
 
 }  // namespace
-
-std::unique_ptr<Platform> makeOffscreen() { return std::make_unique<OffscreenPlatform>(); }
-
 }  // namespace platform
+
+namespace sdl {
+std::unique_ptr<platform::Platform> makeOffscreen() { return std::make_unique<platform::OffscreenPlatform>(); }
+}  // namespace sdl
+
 }  // namespace eng

@@ -1,8 +1,12 @@
-#include "http/CurlTransport.h"
+// The desktop's HTTP transport (engine_curl): libcurl, one blocking transfer per call.
+#include "CurlTransport.h"
+
+#include "engine/curl/Curl.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -154,5 +158,21 @@ void CurlTransport::perform(const std::string& url, const HttpLimits& limits, un
     }
     resp.setSucceed(true);
 }
+
+namespace curl {
+
+void install() {
+    static const bool initialised = [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        // Registered after curl's start: it runs after the HTTP client (made later) has gone.
+        std::atexit([] { curl_global_cleanup(); });
+        return true;
+    }();
+    (void)initialised;
+    HttpClient::setDefaultTransport(
+        [](const std::atomic<unsigned>* cancel) { return std::make_unique<CurlTransport>(cancel); });
+}
+
+}  // namespace curl
 
 }  // namespace eng
