@@ -83,9 +83,3 @@ set_tests_properties(fonts_from_the_app PROPERTIES SKIP_RETURN_CODE 77
 # The README's flag list against the program's own --help.
 add_test(NAME readme_flags COMMAND ${CMAKE_COMMAND} -DBLAZE=$<TARGET_FILE:blaze>
          -DREADME=${PROJECT_SOURCE_DIR}/README.md -P ${PROJECT_SOURCE_DIR}/tests/CheckReadmeFlags.cmake)
-
-# The solver's copies of the game leave unused libraries out only in a process whose libraries
-# were all bound at load, as the solver itself runs; its tests run the same way.
-foreach(name test_solver test_widest test_replays)
-  set(${name}_TEST_ENVIRONMENT SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy LD_BIND_NOW=1)
-endforeach()

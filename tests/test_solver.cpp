@@ -2,6 +2,7 @@
 // at the state it branches off, and a play of a moved tap stopped once it is back in the state
 // of the unmoved play, give exactly what playing every try from the start of the round gives.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessPool.h"
 #include "RoundPlay.h"
 #include "Search.h"
 #include "replay_files.h"
@@ -64,8 +66,7 @@ TEST(Solver, MeasuresTheSameWhicheverWayTriesAreMade) {
             SCOPED_TRACE(w.name);
             expectSame(check(play, taps, optionsFor(w, 6)), first);
         }
-        // Copies leave most libraries out; one that needs a library left out fails, and the
-        // try is played here instead: right, but slow.
+        // A copy that fails has its try played here instead: right, but slow.
         EXPECT_EQ(play.failedCopies(), 0);
     }
 }
@@ -151,6 +152,43 @@ TEST(Solver, ACopyOfTheGameLeavesTheGameAsItWas) {
     const uint64_t after = play.stateDigest();
     play.replay({40}, 71);
     EXPECT_EQ(play.stateDigest(), after);
+}
+
+// The pool starts the next work as soon as any copy ends, not only the oldest: here the first
+// work waits for a byte that only the third sends, with two copies at a time. Results come back
+// in the order of the works, a copy that dies is not finished, and what it wrote is kept.
+TEST(ProcessPool, StartsTheNextWorkWhenAnyCopyEnds) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    constexpr int kWaitMs = 20000;
+    const std::vector<ProcessPool::Work> works = {
+        [&](int fd) {
+            pollfd p{fds[0], POLLIN, 0};
+            char c = 0;
+            const bool got = poll(&p, 1, kWaitMs) == 1 && read(fds[0], &c, 1) == 1;
+            writeBytes(fd, got ? "woken" : "left waiting", got ? 5 : 12);
+        },
+        [](int fd) { writeBytes(fd, "quick", 5); },
+        [&](int fd) {
+            writeBytes(fds[1], "!", 1);
+            writeBytes(fd, "sent", 4);
+        },
+        [](int fd) {
+            writeBytes(fd, "half", 4);
+            std::raise(SIGKILL);
+        },
+    };
+    ProcessPool pool;
+    const std::vector<ProcessPool::Result> r = pool.run(works, 2);
+    close(fds[0]);
+    close(fds[1]);
+    ASSERT_EQ(r.size(), works.size());
+    const std::vector<std::string> bytes = {"woken", "quick", "sent", "half"};
+    for (std::size_t k = 0; k < r.size(); ++k) {
+        EXPECT_EQ(r[k].bytes, bytes[k]) << "work " << k;
+        EXPECT_EQ(r[k].finished, k != 3) << "work " << k;
+    }
+    EXPECT_EQ(pool.failed(), 1);
 }
 
 }  // namespace

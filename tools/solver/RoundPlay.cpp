@@ -1,19 +1,12 @@
 #include "RoundPlay.h"
 
 #include <box2d/box2d.h>
-#include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <string_view>
 
 #include "GameLayer.h"
 #include "Haikei.h"
@@ -36,7 +29,7 @@ RoundPlay::RoundPlay(int round) : round_(round) {
     restart();
 }
 
-RoundPlay::~RoundPlay() { reapCopies(true); }
+RoundPlay::~RoundPlay() = default;
 
 void RoundPlay::launchGame() {
     run_.reset();
@@ -225,17 +218,6 @@ int bodyIndex(const Haikei& h, const b2Body* b) {
     return k != springs.end() ? 1000 + int(k - springs.begin()) : -1;
 }
 
-bool writeAll(int fd, const char* data, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, data, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        data += w;
-        n -= std::size_t(w);
-    }
-    return true;
-}
-
 }  // namespace
 
 uint64_t RoundPlay::stateDigest() const {
@@ -298,141 +280,23 @@ uint64_t RoundPlay::quickDigest() const {
     return d.value();
 }
 
-namespace {
-
-/// The libraries a copy plays the round with: the C and C++ runtime, the physics, the media
-/// library the game's sounds go through. Every other library (network, pictures, fonts,
-/// windows and their dependencies, over a hundred in all) is left out of copies: copying the
-/// mappings of a process costs by their number, and these are most of them.
-bool keptInCopies(std::string_view path) {
-    static const char* const kKept[] = {
-        // The program's own libraries: a symbol not yet bound is looked up through them.
-        "/libSDL2-2.0", "/libSDL2_image", "/libSDL2_ttf", "/libSDL2_mixer", "/libfontconfig", "/libcurl",
-        "/libpng16", "/libbox2d", "/libsqlite3", "/libstdc++", "/libm.so", "/libgcc_s", "/libc.so", "/ld-linux",
-        // Libraries with work of their own to do in a new process (fork handlers).
-        "/libp11-kit", "/libgnutls",
-        // The sanitizers' runtimes, in a build with them.
-        "/libasan", "/libubsan"};
-    if (path.find(".so") == std::string_view::npos || path.find("/lib") == std::string_view::npos) return true;
-    for (const char* k : kKept)
-        if (path.find(k) != std::string_view::npos) return true;
-    return false;
+bool RoundPlay::inCopy(const ProcessPool::Work& work, std::string& out) {
+    ProcessPool::Result r = copies_.runOne(work);
+    out = std::move(r.bytes);
+    return r.finished;
 }
 
-}  // namespace
-
-void RoundPlay::leaveLibrariesOutOfCopies(bool out) {
-    if (out) {
-        std::ifstream maps("/proc/self/maps");
-        std::string line;
-        while (std::getline(maps, line)) {
-            unsigned long lo = 0, hi = 0;
-            if (std::sscanf(line.c_str(), "%lx-%lx", &lo, &hi) != 2) continue;
-            std::size_t slash = line.find('/');
-            if (slash == std::string::npos || keptInCopies(std::string_view(line).substr(slash))) continue;
-            if (madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTFORK) == 0) leftOut_.emplace_back(lo, hi);
-        }
-        return;
-    }
-    for (const auto& r : leftOut_) madvise(reinterpret_cast<void*>(r.first), r.second - r.first, MADV_DOFORK);
-    leftOut_.clear();
-}
-
-namespace {
-/// A copy ends by writing this after its work and closing the pipe; it is then left to tear
-/// itself down while this process goes on (it is reaped later).
-const char kDone[] = "copy done";
-constexpr std::size_t kDoneSize = sizeof kDone - 1;
-}  // namespace
-
-int RoundPlay::startCopy(const std::function<void(int fd)>& work) {
-    reapCopies(false);
-    // A copy that needs a library left out of it fails (and the caller plays the try here);
-    // should that keep happening, copies get every library again.
-    if (!leanChecked_) {
-        leanChecked_ = true;
-        // A symbol still to be bound when a copy first calls it is looked up through every
-        // library, the left-out ones too, and that kills the copy: only a process whose
-        // libraries were all bound at load (LD_BIND_NOW) leaves any out.
-        const char* bindNow = std::getenv("LD_BIND_NOW");
-        if (bindNow && *bindNow) leaveLibrariesOutOfCopies(true);
-    } else if (failedCopies_ > kFailedCopiesAllowed && !leftOut_.empty()) {
-        leaveLibrariesOutOfCopies(false);
-    }
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return -1;
-    }
-    if (pid == 0) {
-        close(fds[0]);
-        const struct rlimit noCore = {0, 0};
-        setrlimit(RLIMIT_CORE, &noCore);
-        work(fds[1]);
-        writeAll(fds[1], kDone, kDoneSize);
-        close(fds[1]);
-        // No destructors, no buffered output: the copy only hands back what it wrote.
-        _exit(0);
-    }
-    close(fds[1]);
-    copies_.push_back(pid);
-    return fds[0];
-}
-
-bool RoundPlay::finishCopy(int fd, std::string& out) {
-    out.clear();
-    if (fd < 0) return false;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        out.append(buf, std::size_t(n));
-    }
-    close(fd);
-    if (out.size() < kDoneSize || out.compare(out.size() - kDoneSize, kDoneSize, kDone) != 0) {
-        ++failedCopies_;
-        return false;
-    }
-    out.resize(out.size() - kDoneSize);
-    return true;
-}
-
-bool RoundPlay::inCopy(const std::function<void(int fd)>& work, std::string& out) {
-    return finishCopy(startCopy(work), out);
-}
-
-std::vector<bool> RoundPlay::inCopies(const std::vector<std::function<void(int fd)>>& works,
-                                      std::vector<std::string>& outs, int atOnce) {
+std::vector<bool> RoundPlay::inCopies(const std::vector<ProcessPool::Work>& works, std::vector<std::string>& outs,
+                                      int atOnce) {
+    std::vector<ProcessPool::Result> results = copies_.run(works, atOnce);
     std::vector<bool> ok(works.size(), false);
     outs.assign(works.size(), std::string());
-    std::vector<int> fds(works.size(), -1);
-    std::size_t started = 0;
     for (std::size_t k = 0; k < works.size(); ++k) {
-        while (started < works.size() && started < k + std::size_t(std::max(1, atOnce)))
-            fds[started] = startCopy(works[started]), ++started;
-        ok[k] = finishCopy(fds[k], outs[k]);
+        ok[k] = results[k].finished;
+        outs[k] = std::move(results[k].bytes);
     }
     return ok;
 }
-
-void RoundPlay::reapCopies(bool all) {
-    std::size_t kept = 0;
-    for (pid_t pid : copies_) {
-        int status = 0;
-        pid_t r;
-        while ((r = waitpid(pid, &status, all ? 0 : WNOHANG)) < 0 && errno == EINTR) {
-        }
-        if (r == 0) copies_[kept++] = pid;
-    }
-    copies_.resize(kept);
-}
-
-bool writeBytes(int fd, const void* data, std::size_t n) { return writeAll(fd, static_cast<const char*>(data), n); }
 
 bool readTaps(const std::string& path, std::vector<unsigned long>& taps) {
     std::ifstream in(path);

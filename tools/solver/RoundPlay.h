@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ProcessPool.h"
+
 class OffscreenRun;
 class Haikei;
 namespace eng {
@@ -16,9 +18,6 @@ class Scene;
 /// The frames of the taps of a replay script. False (and a message naming the file and line on
 /// standard error) if it cannot be read or does not parse.
 bool readTaps(const std::string& path, std::vector<unsigned long>& taps);
-
-/// Writes all `n` bytes to `fd` (for the work of RoundPlay::inCopy); false if it cannot.
-bool writeBytes(int fd, const void* data, std::size_t n);
 
 /// What the course shows after a frame.
 struct RoundObs {
@@ -71,9 +70,9 @@ public:
     /// Runs `work` on a copy of the game as it stands now (a forked copy of this process) and
     /// returns in `out` what it wrote to the descriptor it is given; the game here stays as it
     /// was. False if no copy could be made or the copy did not finish its work.
-    bool inCopy(const std::function<void(int fd)>& work, std::string& out);
+    bool inCopy(const ProcessPool::Work& work, std::string& out);
     /// The same for several works, `atOnce` copies running at a time; whether each finished.
-    std::vector<bool> inCopies(const std::vector<std::function<void(int fd)>>& works, std::vector<std::string>& outs,
+    std::vector<bool> inCopies(const std::vector<ProcessPool::Work>& works, std::vector<std::string>& outs,
                                int atOnce);
     /// The scene classes that became the running scene, in order.
     std::vector<std::string> scenes() const;
@@ -86,26 +85,14 @@ public:
     /// The frame the game is run at (the small pictures: nothing is drawn anyway).
     static constexpr int kFrameW = 320, kFrameH = 568;
 
+    /// Copies that did not finish their work, so far.
+    int failedCopies() const { return copies_.failed(); }
+
 private:
     void launchGame();
-    /// Starts a copy doing `work`; the end of the pipe it writes to (-1: no copy).
-    int startCopy(const std::function<void(int fd)>& work);
-    /// Reads what the copy behind `fd` wrote; whether it finished its work.
-    bool finishCopy(int fd, std::string& out);
-    /// Waits for the copies that have ended (all: for every copy).
-    void reapCopies(bool all);
-    /// Leaves the mappings of the libraries a copy does not play with out of copies (or, with
-    /// false, puts them back).
-    void leaveLibrariesOutOfCopies(bool out);
-    std::vector<int> copies_;  ///< process ids of copies not yet reaped
-    std::vector<std::pair<unsigned long, unsigned long>> leftOut_;  ///< address ranges
-    bool leanChecked_ = false;
-    int failedCopies_ = 0;
-    static constexpr int kFailedCopiesAllowed = 20;
+    ProcessPool copies_;
 
 public:
-    /// Copies that did not finish their work, so far.
-    int failedCopies() const { return failedCopies_; }
     int round_;
     std::unique_ptr<OffscreenRun> run_;
     int springThrows_ = 0;

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "Plays.h"
 #include "RoundPlay.h"
 
 namespace {
@@ -33,8 +34,6 @@ struct Cand {
     float fuel() const { return time + float(eventFrame) / 60.0f; }
 };
 
-/// A segment between two choices never lasts longer than this (frames).
-constexpr unsigned long kMaxSegment = 900;
 /// Taps tried after walking off a surface (a jump while falling), frames.
 constexpr long kFallTaps = 10;
 /// Taps tried before the first creature hit on a surface (to hop over it), frames.
@@ -47,9 +46,6 @@ constexpr float kMinSafeTime = 0.5f;
 /// A difference in countdown plus elapsed time that means a fire item more or less (s): an
 /// item gives three seconds at least.
 constexpr float kItemFuel = 1.5f;
-constexpr unsigned long kRunLimit = 20000;
-/// Seconds between progress lines.
-constexpr double kProgressSeconds = 5;
 
 /// Runs `work` on a copy of the game as `p` stands now and hands back its result; false if no
 /// copy could be made (the caller then plays the try here).
@@ -138,29 +134,11 @@ struct Node {
     float minTime = 10;
 };
 
-/// Prints a progress line every few seconds.
-class Progress {
-public:
-    explicit Progress(const SearchOptions& o) : opt_(o), last_(std::chrono::steady_clock::now()) {}
-    template <class F>
-    void tick(F line) {
-        if (!opt_.progress) return;
-        auto now = std::chrono::steady_clock::now();
-        if (std::chrono::duration<double>(now - last_).count() < kProgressSeconds) return;
-        last_ = now;
-        std::fprintf(opt_.progress, "round %d: %s\n", opt_.round, line().c_str());
-    }
-
-private:
-    const SearchOptions& opt_;
-    std::chrono::steady_clock::time_point last_;
-};
-
 class Searcher {
 public:
     Searcher(RoundPlay& p, const SearchOptions& o, int minMargin, int nodeBudget, bool fuelFirst, long& runs)
         : p_(p), opt_(o), minMargin_(minMargin), nodeBudget_(nodeBudget), fuelFirst_(fuelFirst), runs_(runs),
-          progress_(o) {}
+          progress_(o.progress, o.round) {}
 
     /// Whether the search got farthest on a way whose countdown ran almost out: a way with
     /// more fire items early on is what it lacked.
@@ -551,12 +529,6 @@ void shiftCaps(const std::vector<unsigned long>& taps, std::size_t i, int maxShi
     later = int(std::min<long>(maxShift, nextTap - t - 1));
 }
 
-/// What a moved tap must keep: no more creature hits, and no lower a countdown on the way.
-struct Keep {
-    int hits = 1 << 20;
-    float minTime = -1;
-};
-
 /// What centring a replay like `run` keeps: its hits, and its lowest time left but for half a
 /// second (never asking for more than 2 s), so the path keeps its fire items.
 Keep keepOf(const ClearRun& run) { return {run.hits, std::min(run.minTime - 0.5f, 2.0f)}; }
@@ -859,7 +831,7 @@ private:
 
 /// How far each tap of `taps` can move alone, either way, with the round still cleared.
 void measure(RoundPlay& p, const std::vector<unsigned long>& taps, const SearchOptions& opt, Solution& s) {
-    Progress progress(opt);
+    Progress progress(opt.progress, opt.round);
     Shifter shifter(p, opt, s.runs);
     s.earlier.assign(taps.size(), 0);
     s.later.assign(taps.size(), 0);
@@ -876,7 +848,7 @@ void measure(RoundPlay& p, const std::vector<unsigned long>& taps, const SearchO
 /// still cleared (and what `keep` asks kept): a person's tap may come early or late alike.
 /// Whether any tap moved.
 bool centreTaps(RoundPlay& p, std::vector<unsigned long>& taps, const SearchOptions& opt, Keep keep, long& runs) {
-    Progress progress(opt);
+    Progress progress(opt.progress, opt.round);
     Shifter shifter(p, opt, runs);
     bool moved = false;
     for (std::size_t i = 0; i < taps.size(); ++i) {

@@ -1,27 +1,21 @@
 #include "Widest.h"
 
-#include <sys/mman.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 #include <tuple>
+#include <type_traits>
 
 #include "Manager.h"
 #include "Meter.h"
+#include "Plays.h"
 #include "RoundPlay.h"
 
 namespace {
 
-constexpr unsigned long kRunLimit = 20000;
-/// A segment never lasts longer than this (frames).
-constexpr unsigned long kMaxSegment = 900;
-/// Seconds between progress lines.
-constexpr double kProgressSeconds = 5;
 /// Taps on each side of a choice that must keep their room before the whole replay is checked.
 constexpr std::size_t kNearTaps = 2;
 /// Choices checked with the taps around them, per segment searched.
@@ -51,13 +45,6 @@ struct Reference {
     int hits = 0;                ///< creature hits at the end
     float end = 0;               ///< the countdown at the end
     bool cleared = false;
-};
-
-/// What a replay must keep to be taken: no more creature hits, no lower a countdown on the way
-/// and at the goal.
-struct Keep {
-    int hits = 1 << 20;
-    float minTime = -1, goalTime = -1;
 };
 
 /// Outcome bits of a play.
@@ -115,38 +102,36 @@ bool clears(RoundPlay& p, const std::vector<unsigned long>& taps, const Referenc
     return playsOut(p, taps, ref, same) & kCleared;
 }
 
-/// Plays `count` jobs, `jobs` processes at a time (each a copy of this one, with its own copy of
-/// the game), and gathers their results (plain values).
+/// Plays `count` jobs, in `jobs` processes at once (each a copy of this one, with its own copy of
+/// the game, playing every jobs-th job), and gathers their results (plain values).
 template <class T, class F>
-std::vector<T> playAll(long count, int jobs, F job) {
+std::vector<T> playAll(RoundPlay& p, long count, int jobs, F job) {
+    static_assert(std::is_trivially_copyable_v<T>, "results come back as bytes");
     std::vector<T> out(std::size_t(std::max(0L, count)));
     if (count <= 0) return out;
-    struct Slot {
-        T value;
-        bool done;
-    };
-    const std::size_t bytes = sizeof(Slot) * std::size_t(count);
-    void* mem = jobs > 1 ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0) : MAP_FAILED;
-    if (mem == MAP_FAILED) {
+    if (jobs <= 1) {
         for (long i = 0; i < count; ++i) out[std::size_t(i)] = job(i);
         return out;
     }
-    Slot* shared = static_cast<Slot*>(mem);
-    std::memset(mem, 0, bytes);
-    std::fflush(nullptr);
-    std::vector<pid_t> kids;
-    for (int j = 0; j < jobs; ++j) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            for (long i = j; i < count; i += jobs) shared[i] = {job(i), true};
-            _exit(0);
-        }
-        if (pid > 0) kids.push_back(pid);
+    std::vector<ProcessPool::Work> works;
+    for (int j = 0; j < jobs; ++j)
+        works.push_back([&, j](int fd) {
+            for (long i = j; i < count; i += jobs) {
+                const T v = job(i);
+                writeBytes(fd, &v, sizeof v);
+            }
+        });
+    std::vector<std::string> bytes;
+    p.inCopies(works, bytes, jobs);
+    for (long i = 0; i < count; ++i) {
+        // A job a lost process did not play is played here.
+        const std::string& b = bytes[std::size_t(i % jobs)];
+        const std::size_t at = std::size_t(i / jobs) * sizeof(T);
+        if (at + sizeof(T) <= b.size())
+            std::memcpy(&out[std::size_t(i)], b.data() + at, sizeof(T));
+        else
+            out[std::size_t(i)] = job(i);
     }
-    for (pid_t k : kids) waitpid(k, nullptr, 0);
-    // A job a lost process did not play is played here.
-    for (long i = 0; i < count; ++i) out[std::size_t(i)] = shared[i].done ? shared[i].value : job(i);
-    munmap(mem, bytes);
     return out;
 }
 
@@ -204,23 +189,6 @@ struct Choice {
     int sum = 0;
 };
 
-class Progress {
-public:
-    explicit Progress(std::FILE* out) : out_(out), last_(std::chrono::steady_clock::now()) {}
-    template <class... A>
-    void line(bool force, const char* fmt, A... a) {
-        if (!out_) return;
-        auto now = std::chrono::steady_clock::now();
-        if (!force && std::chrono::duration<double>(now - last_).count() < kProgressSeconds) return;
-        last_ = now;
-        std::fprintf(out_, fmt, a...);
-    }
-
-private:
-    std::FILE* out_;
-    std::chrono::steady_clock::time_point last_;
-};
-
 /// Segment [start, end) of a replay: the taps at frames in it are the ones replaced.
 struct Span {
     unsigned long start = 0, end = 0;
@@ -267,7 +235,7 @@ SegmentGrid gridOver(RoundPlay& p, const std::vector<unsigned long>& taps, unsig
         if (t >= from && t < to) lastOld = std::max(lastOld, t);
     const long width = long(g.maxGap) + 1;
     const long count = (g.to - g.from + 1) * width;
-    Progress progress(opt.search.progress);
+    Progress progress(opt.search.progress, opt.search.round);
     auto job = [&](long i) -> char {
         long t1 = g.from + i / width, gap = i % width;
         if (gap > 0 && t1 + gap > limit) return 0;
@@ -275,10 +243,13 @@ SegmentGrid gridOver(RoundPlay& p, const std::vector<unsigned long>& taps, unsig
         std::vector<unsigned long> all = g.before;
         all.insert(all.end(), mid.begin(), mid.end());
         all.insert(all.end(), g.after.begin(), g.after.end());
-        progress.line(false, "round %d: choice %ld of %ld (first tap %ld)\n", opt.search.round, i + 1, count, t1);
+        progress.tick([&]() {
+            return "choice " + std::to_string(i + 1) + " of " + std::to_string(count) + " (first tap " +
+                   std::to_string(t1) + ")";
+        });
         return playsOut(p, all, &ref, std::max(lastOld, mid.back()), keep);
     };
-    g.clears = playAll<char>(count, opt.jobs, job);
+    g.clears = playAll<char>(p, count, opt.jobs, job);
     std::vector<unsigned long> none = g.before;
     none.insert(none.end(), g.after.begin(), g.after.end());
     const char noTap = playsOut(p, none, &ref, lastOld, keep);
@@ -384,7 +355,7 @@ std::vector<Landing> landingsOf(RoundPlay& p, const std::vector<unsigned long>& 
         });
         return got;
     };
-    std::vector<Where> where = playAll<Where>((hi - lo + 1) * width, opt.jobs, job);
+    std::vector<Where> where = playAll<Where>(p, (hi - lo + 1) * width, opt.jobs, job);
     played += long(where.size());
     auto sameAs = [&](long a, long ga, const Where& w) {
         if (a < lo || a > hi || ga < 0 || ga > opt.maxGap) return false;
@@ -426,27 +397,15 @@ std::vector<Landing> landingsOf(RoundPlay& p, const std::vector<unsigned long>& 
     return out;
 }
 
-/// Trials cleared over all the meter's spreads: the meter's own run when its report is asked
-/// for, else the same trials played `jobs` at once.
-int meterScore(RoundPlay& p, const std::vector<unsigned long>& taps, const MeterOptions& mo, int jobs,
-               MeterResult* out = nullptr) {
-    if (out) {
-        *out = meter(p, taps, mo);
-        int n = 0;
-        for (const SpreadResult& s : out->spreads) n += s.cleared;
-        return n;
-    }
+/// Trials cleared over all the meter's spreads, played `jobs` at once.
+int meterScore(RoundPlay& p, const std::vector<unsigned long>& taps, const MeterOptions& mo, int jobs) {
     const long per = mo.trials, count = long(mo.sigmas.size()) * per;
-    std::vector<char> ok = playAll<char>(count, jobs, [&](long i) -> char {
+    std::vector<char> ok = playAll<char>(p, count, jobs, [&](long i) -> char {
         const double sigma = mo.sigmas[std::size_t(i / per)];
         return clears(p, jitteredTaps(taps, sigma, mo.seed, p.round(), int(i % per)), nullptr, 0) ? 1 : 0;
     });
     return int(std::count(ok.begin(), ok.end(), 1));
 }
-
-/// After widening: the segments of the taps the meter finds failing most are searched again for
-/// a choice that keeps the replay as wide and clears more of the meter's trials.
-void polish(RoundPlay& p, WidestResult& res, const Keep& keep, const WidestOptions& opt);
 
 }  // namespace
 
@@ -487,7 +446,7 @@ Solution measureFast(RoundPlay& p, const std::vector<unsigned long>& taps, int c
         }
         return char(ok);
     };
-    std::vector<char> reach = playAll<char>(long(taps.size()) * 2, jobs, job);
+    std::vector<char> reach = playAll<char>(p, long(taps.size()) * 2, jobs, job);
     for (std::size_t i = 0; i < taps.size(); ++i) {
         s.earlier[i] = reach[2 * i];
         s.later[i] = reach[2 * i + 1];
@@ -539,85 +498,10 @@ void gridReach(RoundPlay* p, const SegmentGrid& g, long t1, long gap, int which,
     while (later < capL && ok(later + 1)) ++later;
 }
 
-namespace {
-
-void polish(RoundPlay& p, WidestResult& res, const Keep& keep, const WidestOptions& opt) {
-    const int cap = opt.search.maxShift;
-    Progress progress(opt.search.progress);
-    std::map<unsigned long, bool> tried;
-    for (int pass = 0; pass < opt.meterPasses; ++pass) {
-        MeterResult m;
-        const int score = meterScore(p, res.best.taps, opt.meter, opt.jobs, &m);
-        const auto width = widthOf(res.best);
-        // The failing taps, most failures first, over every spread.
-        std::map<unsigned long, int> blame;
-        for (const SpreadResult& sp : m.spreads)
-            for (const TapFailure& f : sp.failures) blame[f.tap] += f.count;
-        std::vector<std::pair<int, unsigned long>> worst;
-        for (auto& kv : blame) worst.push_back({kv.second, kv.first});
-        std::sort(worst.rbegin(), worst.rend());
-        bool better = false;
-        int looked = 0;
-        for (std::size_t w = 0; w < worst.size() && looked < opt.meterTaps && !better; ++w) {
-            const unsigned long tap = worst[w].second;
-            if (tried.count(tap)) continue;
-            tried[tap] = true;
-            ++looked;
-            SegmentSearch rec;
-            rec.tap = tap;
-            rec.forMeter = true;
-            rec.before = std::get<0>(width);
-            rec.scoreBefore = rec.scoreAfter = score;
-            progress.line(true, "round %d: meter: the tap at %lu (%d failures), %d trials cleared\n", opt.search.round,
-                          tap, worst[w].first, score);
-            Span sp = spanOf(segmentStarts(p, res.best.taps), tap, 1);
-            SegmentGrid g = gridOver(p, res.best.taps, sp.start, sp.end, opt, keep);
-            rec.choices = g.played;
-            rec.firstFrom = g.from;
-            rec.firstTo = g.to;
-            // Choices as wide as the replay, by the room of their taps.
-            std::vector<Choice> bound = boundChoices(g, cap);
-            std::stable_sort(bound.begin(), bound.end(), [](const Choice& a, const Choice& b) { return a.sum > b.sum; });
-            int whole = 0;
-            for (const Choice& c : bound) {
-                if (whole >= opt.meterTries) break;
-                if (c.low < std::get<0>(width)) continue;
-                Choice e = measureChoice(&p, g, c.t1, c.gap, cap);
-                if (e.low < std::get<0>(width)) continue;
-                std::vector<unsigned long> mid = choiceTaps(c.t1, c.gap);
-                std::vector<unsigned long> next = g.before;
-                next.insert(next.end(), mid.begin(), mid.end());
-                next.insert(next.end(), g.after.begin(), g.after.end());
-                if (next == res.best.taps) continue;
-                ++whole;
-                Solution s = measureFast(p, next, cap, opt.jobs);
-                const auto w2 = widthOf(s);
-                if (!s.found || std::get<0>(w2) < std::get<0>(width) || std::get<1>(w2) < std::get<1>(width) ||
-                    s.run.hits > keep.hits || s.run.minTime < keep.minTime || s.run.goalTime < keep.goalTime)
-                    continue;
-                const int sc = meterScore(p, next, opt.meter, opt.jobs);
-                progress.line(true, "round %d:   choice %ld+%ld: %d trials cleared, was %d\n", opt.search.round, c.t1,
-                              c.gap, sc, score);
-                if (sc > score) {
-                    res.best = s;
-                    rec.scoreAfter = sc;
-                    better = rec.widened = true;
-                    if (opt.onWider) opt.onWider(s);
-                    break;
-                }
-            }
-            res.searches.push_back(rec);
-        }
-        if (!better) break;
-    }
-}
-
-}  // namespace
-
 WidestResult widest(RoundPlay& p, const std::vector<unsigned long>& taps, const WidestOptions& opt) {
     WidestResult res;
     const int cap = opt.search.maxShift;
-    Progress progress(opt.search.progress);
+    Progress progress(opt.search.progress, opt.search.round);
     res.best = measureFast(p, taps, cap, opt.jobs);
     if (!res.best.found) return res;
     res.startTolerance = std::get<0>(widthOf(res.best));
@@ -656,8 +540,7 @@ WidestResult widest(RoundPlay& p, const std::vector<unsigned long>& taps, const 
                 rec.spanned = spanned;
                 rec.withNext = way == 2;
                 rec.before = low;
-                progress.line(true, "round %d: widening the tap at %lu (tolerance %d), %d segment(s) from frame %lu\n",
-                              opt.search.round, tap, low, spanned, sp.start);
+                progress.line("widening the tap at %lu (tolerance %d), %d segment(s) from frame %lu\n", tap, low, spanned, sp.start);
                 // The replays to try: one per way of landing of the earlier segments (just the
                 // replay itself when one segment is searched alone).
                 std::vector<std::vector<unsigned long>> heads = {cur.taps};
@@ -732,8 +615,7 @@ WidestResult widest(RoundPlay& p, const std::vector<unsigned long>& taps, const 
                             continue;
                         Solution s = measureFast(p, next, cap, opt.jobs);
                         ++whole;
-                        progress.line(true, "round %d:   choice %ld+%ld: smallest tolerance %d (%d taps), was %d\n",
-                                      opt.search.round, c.t1, c.gap, std::get<0>(widthOf(s)),
+                        progress.line("  choice %ld+%ld: smallest tolerance %d (%d taps), was %d\n", c.t1, c.gap, std::get<0>(widthOf(s)),
                                       -std::get<1>(widthOf(s)), low);
                         if (!wider(s, cur) || s.run.hits > keep.hits || s.run.minTime < keep.minTime ||
                             s.run.goalTime < keep.goalTime)
@@ -744,7 +626,7 @@ WidestResult widest(RoundPlay& p, const std::vector<unsigned long>& taps, const 
                         if (low > lowest || !opt.meterFreeAtLowest) {
                             if (curScore < 0) curScore = meterScore(p, cur.taps, opt.meter, opt.jobs);
                             const int sc = meterScore(p, next, opt.meter, opt.jobs);
-                            progress.line(true, "round %d:   meter: %d trials cleared, was %d\n", opt.search.round, sc,
+                            progress.line("  meter: %d trials cleared, was %d\n", sc,
                                           curScore);
                             if (sc < curScore) continue;
                         }
@@ -761,7 +643,6 @@ WidestResult widest(RoundPlay& p, const std::vector<unsigned long>& taps, const 
         }
         if (!widened || std::get<0>(widthOf(res.best)) >= opt.target) break;
     }
-    polish(p, res, keep, opt);
     // The figures reported are check()'s own; the quick measure the search went by should agree.
     Solution quick = measureFast(p, res.best.taps, cap, opt.jobs);
     res.best = check(p, res.best.taps, opt.search);

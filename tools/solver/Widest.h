@@ -46,15 +46,8 @@ struct WidestOptions {
     float timeGiven = 0.5f, timeFloor = 2.0f;
     /// Tolerance measured (frames; as SearchOptions::maxShift) and progress lines.
     SearchOptions search;
-    /// Then, passes of the meter's search: the segments of the taps the meter's trials fail at
-    /// most (meterTaps of them a pass) are searched for a choice as wide that clears more trials
-    /// (the roomiest meterTries of its choices). Off unless asked: a gain of a few trials in a
-    /// few hundred is mostly the trials' own noise.
-    int meterPasses = 0;
-    int meterTaps = 6;
-    int meterTries = 10;  ///< choices of a segment tried on the meter
-    /// Trials of their own (not the meter's reported seed), so the choice does not fit the
-    /// trials it is then reported by.
+    /// The meter's trials a choice must clear no fewer of: trials of their own (not the meter's
+    /// reported seed), so the choice does not fit the trials it is then reported by.
     MeterOptions meter{{2, 3}, 1000, 1016};
     /// Called with each wider replay as it is found (so a long run that is stopped keeps it).
     std::function<void(const Solution&)> onWider;
@@ -76,9 +69,6 @@ struct SegmentSearch {
     /// followed (a joint search).
     int waysFound = 0, ways = 0;
     bool widened = false;           ///< a choice was taken
-    /// A search of the meter's: trials cleared before and after.
-    bool forMeter = false;
-    int scoreBefore = 0, scoreAfter = 0;
 };
 
 struct WidestResult {

@@ -8,8 +8,6 @@
 //   solver --round 7 --centre          move the taps of a replay to the middles of their windows
 //   solver --all --meter [--plot F]    clear rates of the replays under a person's spread
 //   solver --round 20 --widest         widen a replay's tightest taps by exhaustive search
-#include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -25,6 +23,7 @@
 #include "Rounds.h"
 #include "Meter.h"
 #include "MeterPlot.h"
+#include "ProcessPool.h"
 #include "RoundPlay.h"
 #include "Search.h"
 #include "Widest.h"
@@ -59,16 +58,18 @@ struct Options {
     WidestOptions widestOpt;
 };
 
-/// What a worker leaves for the report: its table row and, for the meter, its clear rates.
+/// What a worker hands back for the report: its table row, whether its round went well and,
+/// for the meter, its clear rates.
 struct Slot {
     char row[kRowSize];
+    int ok;
     int done;
     int spreads;
     double rate[kMaxSpreads];
 };
 
 const char kUsage[] =
-    "usage: solver (--all | --round N) [--jobs J] [--check | --centre | --widest [--landings N] [--max-gap F] [--meter-passes N] [--tolerance-first] |\n"
+    "usage: solver (--all | --round N) [--jobs J] [--check | --centre | --widest [--landings N] [--max-gap F] [--tolerance-first] |\n"
     "              --meter [--trials T] [--seed S] [--plot FILE.png]]\n"
     "              [--out DIR] [--step S] [--max-shift F] [--budget NODES] [--hit-budget NODES]\n"
     "              [--strict-budget NODES] [--fork-from FRAME] [--no-rejoin] [--verbose]\n";
@@ -185,11 +186,6 @@ int work(const Options& o, int round, Slot& slot, FILE* report) {
         wo.onWider = [&](const Solution& s) { writeReplay(o, round, s); };
         WidestResult w = widest(play, taps, wo);
         for (const SegmentSearch& r : w.searches) {
-            if (r.forMeter) {
-                std::fprintf(report, "  meter, tap %lu: first taps %ld..%ld, %ld choices; trials cleared %d -> %d\n", r.tap,
-                             r.firstFrom, r.firstTo, r.choices, r.scoreBefore, r.scoreAfter);
-                continue;
-            }
             if (r.spanned > 1 && r.ways == 0) {
                 std::fprintf(report, "  tap %lu (tolerance %d): with the segment %s: no landing of the earlier has more room\n",
                              r.tap, r.before, r.withNext ? "after" : "before");
@@ -234,14 +230,6 @@ int work(const Options& o, int round, Slot& slot, FILE* report) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Copies of the game are cheaper when they leave out the libraries a play never uses, and
-    // that is safe only when every library was bound at load: start again so, once.
-    const char* bindNow = std::getenv("LD_BIND_NOW");
-    if (!bindNow || !*bindNow) {
-        setenv("LD_BIND_NOW", "1", 1);
-        execv("/proc/self/exe", argv);
-        // Could not start again: copies then keep every library.
-    }
     Options o;
     CLI::App app("find, check and meter replays", "solver");
     app.add_flag("--all", o.all, "every round");
@@ -256,8 +244,6 @@ int main(int argc, char** argv) {
     auto* widestFlag = app.add_flag("--widest", o.widest, "widen a replay's tightest taps by exhaustive search");
     app.add_option("--landings", o.widestOpt.landings, "ways of landing followed in a joint search (widest)")
         ->check(CLI::Range(1, 100000));
-    app.add_option("--meter-passes", o.widestOpt.meterPasses, "passes of widening for the meter's trials (widest)")
-        ->check(CLI::Range(0, 1000));
     app.add_flag("--tolerance-first", o.widestOpt.meterFreeAtLowest,
                  "widen the tightest taps even when the meter's trials clear less often (widest)");
     app.add_option("--max-gap", o.widestOpt.maxGap, "longest gap between two taps tried (widest)")->check(CLI::Range(1, 200));
@@ -309,30 +295,24 @@ int main(int argc, char** argv) {
         std::fclose(quiet);
     }
 
-    // One worker process per round, `jobs` at a time; each leaves its results in its slot.
-    const std::size_t bytes = sizeof(Slot) * std::size_t(kLastRound + 1);
-    void* mem = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (mem == MAP_FAILED) return 2;
-    std::memset(mem, 0, bytes);
-    Slot* slots = static_cast<Slot*>(mem);
+    // One worker process per round, `jobs` at a time; each hands back its slot.
     auto started = std::chrono::steady_clock::now();
-    std::size_t next = 0;
-    int running = 0, failures = 0;
-    while (next < order.size() || running > 0) {
-        if (next < order.size() && running < o.jobs) {
-            int round = order[next++];
-            std::fflush(nullptr);
-            pid_t pid = fork();
-            if (pid == 0) _exit(work(o, round, slots[round], report));
-            if (pid < 0) return 2;
-            ++running;
-            continue;
-        }
-        int status = 0;
-        if (wait(&status) > 0) {
-            --running;
-            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failures;
-        }
+    std::vector<ProcessPool::Work> works;
+    for (int round : order)
+        works.push_back([&o, round, report](int fd) {
+            Slot slot{};
+            slot.ok = work(o, round, slot, report) == 0;
+            writeBytes(fd, &slot, sizeof slot);
+        });
+    ProcessPool pool;
+    std::vector<ProcessPool::Result> results = pool.run(works, o.jobs);
+    std::vector<Slot> slots(std::size_t(kLastRound + 1), Slot{});
+    int failures = 0;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const ProcessPool::Result& r = results[k];
+        const bool whole = r.finished && r.bytes.size() == sizeof(Slot);
+        if (whole) std::memcpy(&slots[std::size_t(order[k])], r.bytes.data(), sizeof(Slot));
+        if (!whole || !slots[std::size_t(order[k])].ok) ++failures;
     }
     double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (o.meter) {
@@ -343,18 +323,22 @@ int main(int argc, char** argv) {
     } else {
         std::printf("round  taps    goal  time@goal  lowest  earlier  later  hits   nodes    runs    secs\n");
     }
-    for (int r : o.rounds) std::printf("%s\n", slots[r].row[0] ? slots[r].row : (std::to_string(r) + " failed").c_str());
+    for (int r : o.rounds) {
+        const Slot& slot = slots[std::size_t(r)];
+        std::printf("%s\n", slot.row[0] ? slot.row : (std::to_string(r) + " failed").c_str());
+    }
     std::printf("%zu rounds in %.1f s with %d jobs; %d not cleared\n", o.rounds.size(), total, o.jobs, failures);
     if (!o.plot.empty()) {
         MeterPlot plot(o.meterOpt.sigmas);
-        for (int r : o.rounds)
-            if (slots[r].done) plot.add(r, std::vector<double>(slots[r].rate, slots[r].rate + slots[r].spreads));
+        for (int r : o.rounds) {
+            const Slot& slot = slots[std::size_t(r)];
+            if (slot.done) plot.add(r, std::vector<double>(slot.rate, slot.rate + slot.spreads));
+        }
         if (!plot.write(o.plot)) {
             std::fprintf(report, "solver: cannot write %s\n", o.plot.c_str());
             return 2;
         }
         std::printf("wrote %s\n", o.plot.c_str());
     }
-    munmap(mem, bytes);
     return failures == 0 ? 0 : 1;
 }
