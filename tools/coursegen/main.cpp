@@ -10,7 +10,13 @@
 
 #include "CourseText.h"
 
+#ifndef BLAZE_BUILD_DIR
+#define BLAZE_BUILD_DIR "build"
+#endif
+
 namespace {
+
+constexpr const char* kBuildDir = BLAZE_BUILD_DIR;
 
 bool readAll(const char* path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
@@ -44,7 +50,9 @@ int main(int argc, char** argv) {
     const std::string code = courseCode(courses);
     const bool current = readAll(target, old) && old == code;
     if (check) {
-        if (!current) std::fprintf(stderr, "coursegen: %s is not what %s gives\n", target, source);
+        if (!current)
+            std::fprintf(stderr, "coursegen: %s is not what %s gives; write it with: cmake --build %s --target courses\n",
+                         target, source, kBuildDir);
         return current ? 0 : 1;
     }
     if (current) return 0;
