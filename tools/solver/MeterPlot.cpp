@@ -1,11 +1,7 @@
 #include "MeterPlot.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
+#include <cairo.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -13,87 +9,62 @@ namespace {
 
 constexpr int kWidth = 860, kHeight = 460;
 constexpr double kLeft = 60, kRight = 170, kTop = 44, kBottom = 50;
-constexpr double kLineHalfWidth = 1.1, kDot = 3.5;
-constexpr int kFontSize = 13;
+constexpr double kLineWidth = 2.2, kGridWidth = 1, kDot = 3.5, kTick = 4;
+constexpr double kFontSize = 13;
 /// The face tools/deps.sh installs (fonts-dejavu-core).
-constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kFont = "DejaVu Sans";
 
 struct Colour {
-    Uint8 r, g, b;
+    double r, g, b;
 };
-const Colour kInk{50, 50, 50}, kGrid{228, 228, 228}, kGridHalf{190, 190, 190};
-const Colour kLines[] = {{46, 140, 64}, {217, 115, 13}, {191, 31, 38}, {51, 77, 204}};
+constexpr Colour rgb(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0}; }
+constexpr Colour kPaper = rgb(255, 255, 255), kInk = rgb(50, 50, 50), kGrid = rgb(228, 228, 228),
+                 kGridHalf = rgb(190, 190, 190);
+constexpr Colour kLines[] = {rgb(46, 140, 64), rgb(217, 115, 13), rgb(191, 31, 38), rgb(51, 77, 204)};
 
 struct SurfaceFree {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 };
-struct FontFree {
-    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+struct ContextFree {
+    void operator()(cairo_t* c) const { cairo_destroy(c); }
 };
-using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
-/// A white RGB canvas with smooth (coverage-blended) lines and dots.
-class Canvas {
-public:
-    Canvas() : s_(SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888)) {
-        if (s_) SDL_FillRect(s_.get(), nullptr, SDL_MapRGB(s_->format, 255, 255, 255));
-    }
-    SDL_Surface* get() const { return s_.get(); }
+void setColour(cairo_t* cr, const Colour& c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
-    /// A line from (x0, y0) to (x1, y1), `half` points either side of it.
-    void line(double x0, double y0, double x1, double y1, double half, Colour c) {
-        const double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
-        cover(std::min(x0, x1) - half - 1, std::min(y0, y1) - half - 1, std::max(x0, x1) + half + 1,
-              std::max(y0, y1) + half + 1, c, [&](double px, double py) {
-                  double t = len2 > 0 ? ((px - x0) * dx + (py - y0) * dy) / len2 : 0;
-                  t = std::clamp(t, 0.0, 1.0);
-                  return half + 0.5 - std::hypot(px - (x0 + t * dx), py - (y0 + t * dy));
-              });
-    }
-    void dot(double x, double y, double r, Colour c) {
-        cover(x - r - 1, y - r - 1, x + r + 1, y + r + 1, c,
-              [&](double px, double py) { return r + 0.5 - std::hypot(px - x, py - y); });
-    }
-    /// Text with its left (align 0), middle (0.5) or right (1) end at x and its baseline-ish
-    /// top at y - the font's ascent.
-    void text(TTF_Font* font, double x, double y, const std::string& s, double align) {
-        if (!font || s.empty()) return;
-        Surface t(TTF_RenderUTF8_Blended(font, s.c_str(), SDL_Color{kInk.r, kInk.g, kInk.b, 255}));
-        if (!t) return;
-        SDL_Rect at{int(std::lround(x - t->w * align)), int(std::lround(y)) - TTF_FontAscent(font), t->w, t->h};
-        SDL_BlitSurface(t.get(), nullptr, s_.get(), &at);
-    }
+void line(cairo_t* cr, double x0, double y0, double x1, double y1, double width, const Colour& c) {
+    setColour(cr, c);
+    cairo_set_line_width(cr, width);
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    cairo_stroke(cr);
+}
 
-private:
-    template <class Coverage>
-    void cover(double x0, double y0, double x1, double y1, Colour c, Coverage coverage) {
-        SDL_Surface* s = s_.get();
-        const int xa = std::max(0, int(x0)), xb = std::min(s->w - 1, int(x1));
-        const int ya = std::max(0, int(y0)), yb = std::min(s->h - 1, int(y1));
-        for (int y = ya; y <= yb; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-            for (int x = xa; x <= xb; ++x) {
-                double a = std::clamp(coverage(x + 0.5, y + 0.5), 0.0, 1.0);
-                if (a <= 0) continue;
-                Uint8 r, g, b;
-                SDL_GetRGB(row[x], s->format, &r, &g, &b);
-                auto mix = [a](Uint8 from, Uint8 to) { return Uint8(std::lround(from + (to - from) * a)); };
-                row[x] = SDL_MapRGB(s->format, mix(r, c.r), mix(g, c.g), mix(b, c.b));
-            }
-        }
-    }
-    Surface s_;
-};
+/// A one-pixel rule along whole pixels, so it stays sharp.
+void rule(cairo_t* cr, double x0, double y0, double x1, double y1, const Colour& c) {
+    auto px = [](double v) { return static_cast<double>(static_cast<long>(v)) + 0.5; };
+    line(cr, px(x0), px(y0), px(x1), px(y1), kGridWidth, c);
+}
+
+/// Text with its left (align 0), middle (0.5) or right (1) end at x and its baseline at y.
+void text(cairo_t* cr, double x, double y, const std::string& s, double align) {
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, s.c_str(), &e);
+    setColour(cr, kInk);
+    cairo_move_to(cr, x - e.x_advance * align, y);
+    cairo_show_text(cr, s.c_str());
+}
 
 }  // namespace
 
 bool MeterPlot::write(const std::string& path) const {
-    Canvas canvas;
-    if (!canvas.get()) return false;
-    if (!TTF_WasInit() && TTF_Init() != 0) return false;
-    std::unique_ptr<TTF_Font, FontFree> font(TTF_OpenFont(kFont, kFontSize));
-    if (!font) std::fprintf(stderr, "solver: no font at %s; the plot has no labels\n", kFont);
-    TTF_Font* f = font.get();
+    std::unique_ptr<cairo_surface_t, SurfaceFree> surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight));
+    std::unique_ptr<cairo_t, ContextFree> context(cairo_create(surface.get()));
+    cairo_t* cr = context.get();
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) return false;
+    setColour(cr, kPaper);
+    cairo_paint(cr);
+    cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, kFontSize);
 
     const int first = rates_.empty() ? 1 : rates_.begin()->first;
     const int last = rates_.empty() ? 1 : rates_.rbegin()->first;
@@ -105,35 +76,42 @@ bool MeterPlot::write(const std::string& path) const {
 
     // Grid and axes.
     for (int p = 0; p <= 100; p += 10) {
-        canvas.line(kLeft, yOf(p / 100.0), kLeft + plotW, yOf(p / 100.0), 0.5, p % 50 == 0 ? kGridHalf : kGrid);
-        canvas.text(f, kLeft - 8, yOf(p / 100.0) + 5, std::to_string(p) + "%", 1);
+        rule(cr, kLeft, yOf(p / 100.0), kLeft + plotW, yOf(p / 100.0), p % 50 == 0 ? kGridHalf : kGrid);
+        text(cr, kLeft - 8, yOf(p / 100.0) + 5, std::to_string(p) + "%", 1);
     }
     for (int r = first; r <= last; ++r) {
-        canvas.line(xOf(r), kTop + plotH, xOf(r), kTop + plotH + 4, 0.5, kGridHalf);
-        canvas.text(f, xOf(r), kTop + plotH + 20, std::to_string(r), 0.5);
+        rule(cr, xOf(r), kTop + plotH, xOf(r), kTop + plotH + kTick, kGridHalf);
+        text(cr, xOf(r), kTop + plotH + 20, std::to_string(r), 0.5);
     }
-    canvas.text(f, kLeft + plotW / 2, kHeight - 8, "round", 0.5);
-    canvas.text(f, kLeft, kTop - 18,
-                "Clear rate of each round's replay with every tap moved by a normal offset of sigma frames", 0);
+    text(cr, kLeft + plotW / 2, kHeight - 8, "round", 0.5);
+    text(cr, kLeft, kTop - 18, "Clear rate of each round's replay with every tap moved by a normal offset of sigma frames",
+         0);
 
     // One line per spread, with a dot per round, and its legend.
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     for (std::size_t k = 0; k < sigmas_.size(); ++k) {
         const Colour& c = kLines[k % (sizeof kLines / sizeof kLines[0])];
+        setColour(cr, c);
+        cairo_set_line_width(cr, kLineWidth);
         bool have = false;
-        double px = 0, py = 0;
         for (const auto& [round, rates] : rates_) {
             if (k >= rates.size()) continue;
-            double x = xOf(round), y = yOf(rates[k]);
-            if (have) canvas.line(px, py, x, y, kLineHalfWidth, c);
-            px = x, py = y, have = true;
+            (have ? cairo_line_to : cairo_move_to)(cr, xOf(round), yOf(rates[k]));
+            have = true;
         }
+        cairo_stroke(cr);
         for (const auto& [round, rates] : rates_)
-            if (k < rates.size()) canvas.dot(xOf(round), yOf(rates[k]), kDot, c);
+            if (k < rates.size()) {
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, xOf(round), yOf(rates[k]), kDot, 0, 6.283185307179586);
+            }
+        cairo_fill(cr);
         const double ly = kTop + 20 + 22 * double(k);
-        canvas.line(kLeft + plotW + 20, ly - 5, kLeft + plotW + 44, ly - 5, kLineHalfWidth, c);
+        line(cr, kLeft + plotW + 20, ly - 5, kLeft + plotW + 44, ly - 5, kLineWidth, c);
         char label[64];
         std::snprintf(label, sizeof label, "sigma %g (%.0f ms)", sigmas_[k], sigmas_[k] * 1000 / 60);
-        canvas.text(f, kLeft + plotW + 50, ly, label, 0);
+        text(cr, kLeft + plotW + 50, ly, label, 0);
     }
-    return IMG_SavePNG(canvas.get(), path.c_str()) == 0;
+    cairo_surface_flush(surface.get());
+    return cairo_surface_write_to_png(surface.get(), path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
