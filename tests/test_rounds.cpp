@@ -106,9 +106,12 @@ struct Course {
 class Rounds : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // One game builds every course in turn, as the round select starts one after another:
+        // a launch costs far more than building a course.
+        OffscreenRun run;
+        run.launch();
         for (const Figures& f : kFigures) {
-            OffscreenRun run;
-            run.launch();
+            run.clearTrace();
             run.startRound(f.round);
             run.step(1);
             Haikei* h = GameLayer::getInstance() ? GameLayer::getInstance()->getHaikei() : nullptr;
