@@ -1,7 +1,7 @@
 // The physics library times every world step for its profile (several clock reads a step),
-// which nobody in the solver reads; those reads are a third of a frame. Calls from the physics
-// library get a clock that stands still; every other caller gets the real one. What the game
-// does is unchanged: the profile is not part of it.
+// which nobody in the solver reads; those reads cost a fifth of a frame. Calls from the
+// physics library get a clock that stands still; every other caller gets the real one. What the
+// game does is unchanged: the profile is not part of it.
 #include <dlfcn.h>
 #include <link.h>
 #include <sys/time.h>

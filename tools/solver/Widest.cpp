@@ -1,7 +1,6 @@
 #include "Widest.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
