@@ -1,6 +1,7 @@
 #include "MeterPlot.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cstdio>
 #include <memory>
@@ -57,6 +58,15 @@ void text(cairo_t* cr, double x, double y, const std::string& s, double align) {
 }  // namespace
 
 bool MeterPlot::write(const std::string& path) const {
+    const bool ok = draw(path);
+    // The font's caches, in cairo and in fontconfig, go with the plot: nothing else in this
+    // process draws text.
+    cairo_debug_reset_static_data();
+    FcFini();
+    return ok;
+}
+
+bool MeterPlot::draw(const std::string& path) const {
     std::unique_ptr<cairo_surface_t, SurfaceFree> surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight));
     std::unique_ptr<cairo_t, ContextFree> context(cairo_create(surface.get()));
     cairo_t* cr = context.get();

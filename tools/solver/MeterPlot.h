@@ -13,6 +13,7 @@ public:
     bool write(const std::string& path) const;
 
 private:
+    bool draw(const std::string& path) const;
     std::vector<double> sigmas_;
     std::map<int, std::vector<double>> rates_;
 };
