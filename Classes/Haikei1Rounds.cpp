@@ -1,5 +1,5 @@
 // The courses of the rounds, one fixed script of builder calls each.
-// Generated from Classes/courses.txt by tools/solver/coursegen (cmake --build build --target
+// Generated from Classes/courses.txt by tools/coursegen (cmake --build build --target
 // courses); edit the courses there.
 #include "Haikei1.h"
 

@@ -105,7 +105,7 @@ bool parseCourses(const std::string& text, std::vector<RoundCourse>& out, std::s
 std::string courseCode(const std::vector<RoundCourse>& courses) {
     std::ostringstream o;
     o << "// The courses of the rounds, one fixed script of builder calls each.\n"
-         "// Generated from Classes/courses.txt by tools/solver/coursegen (cmake --build build --target\n"
+         "// Generated from Classes/courses.txt by tools/coursegen (cmake --build build --target\n"
          "// courses); edit the courses there.\n"
          "#include \"Haikei1.h\"\n\n"
          "void Haikei1::buildCourse(int number) {\n"
