@@ -6,6 +6,7 @@
 
 #include "Constants.h"
 #include "GameLayer.h"
+#include "SaveNotice.h"
 #include "TitleLayer.h"
 #include "UserTable.h"
 #include "Util.h"
@@ -30,6 +31,7 @@ const Vec2 kNumberPos(29, 30);  // in the button's own space
 constexpr float kNumberScale = 0.75f;
 
 const Vec2 kBackMenuPos(160, 40);
+const Vec2 kSaveNoticePos(160, 78);  // between the last row and the back button
 }  // namespace
 
 static_assert(UserTable::kMaxNo == SelectLayer::kRounds + 1, "no 21 opens every round");
@@ -103,6 +105,8 @@ bool SelectLayer::init() {
         menu->setPosition(kBackMenuPos);
         addChild(menu);
     }
+
+    SaveNotice::addTo(this, kSaveNoticePos);
 
     EventListenerKeyboard* keys = EventListenerKeyboard::create();
     keys->onKeyReleased = [this](KeyCode k, Event* e) { onKeyReleased(k, e); };
