@@ -29,7 +29,7 @@ constexpr float kFireScale = 1.1f;
 
 const Vec2 kMessagePos(160, 380);
 const Vec2 kMenuPos(160, 39);
-const Vec2 kSaveNoticePos(160, 80);  // above the buttons
+const Vec2 kSaveNoticePos(160, 76);  // on the ground above the buttons
 constexpr float kButtonGap = 35.0f;
 const char* const kSharePicture = "Retina/twitter_clear.png";
 const char* const kKeyTimer = "enableTouch";

@@ -31,7 +31,7 @@ const Vec2 kNumberPos(29, 30);  // in the button's own space
 constexpr float kNumberScale = 0.75f;
 
 const Vec2 kBackMenuPos(160, 40);
-const Vec2 kSaveNoticePos(160, 78);  // between the last row and the back button
+const Vec2 kSaveNoticePos(160, 462);  // on the sky between the heading and the grid
 }  // namespace
 
 static_assert(UserTable::kMaxNo == SelectLayer::kRounds + 1, "no 21 opens every round");

@@ -2,7 +2,10 @@
 // frame height, the order of the launch steps, the random seed, background and foreground, and
 // launches over damaged or unwritable saved state that must still be playable.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -250,6 +253,46 @@ TEST(Flow, ProgressSurvivesARestart) {
     EXPECT_NEAR(centre(red).y, SelectLayer::gridPoint(1).y, 0.01);
     EXPECT_EQ(dbtest::readRow(data.file("karakuri.db")), (Row{1, 2, 2}));
 }
+
+// --- copies of the game started together ------------------------------------------------------
+
+// Starts `copies` offscreen games on one data directory at the same moment, `rounds` times over,
+// each for one frame; every launch must be counted.
+class TogetherLaunch : public ::testing::TestWithParam<int> {};
+
+TEST_P(TogetherLaunch, EveryLaunchIsCounted) {
+    constexpr int kRounds = 10;
+    const int copies = GetParam();
+    dbtest::TempDir data;
+    const std::string blaze = std::string(BLAZE_BINARY_DIR) + "/blaze";
+    std::vector<std::string> args = {blaze, "--offscreen", "--frames", "1", "--data-dir", data.path(),
+                                     "--icon-server", "http://127.0.0.1:9"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    for (int r = 0; r < kRounds; ++r) {
+        std::vector<pid_t> pids;
+        for (int i = 0; i < copies; ++i) {
+            pid_t pid = -1;
+            ASSERT_EQ(posix_spawn(&pid, blaze.c_str(), &quiet, nullptr, argv.data(), environ), 0);
+            pids.push_back(pid);
+        }
+        for (pid_t pid : pids) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+    }
+    posix_spawn_file_actions_destroy(&quiet);
+    EXPECT_EQ(dbtest::readRow(data.file("karakuri.db")), (Row{1, 1, copies * kRounds}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TogetherLaunch, ::testing::Values(2, 4),
+                         [](const ::testing::TestParamInfo<int>& i) { return std::to_string(i.param) + "_copies"; });
 
 // --- launches over damaged or unwritable saved state --------------------------------------
 
