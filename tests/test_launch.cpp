@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -293,6 +295,61 @@ TEST_P(TogetherLaunch, EveryLaunchIsCounted) {
 
 INSTANTIATE_TEST_SUITE_P(Table, TogetherLaunch, ::testing::Values(2, 4),
                          [](const ::testing::TestParamInfo<int>& i) { return std::to_string(i.param) + "_copies"; });
+
+// --- files the run is handed that are no plain files ----------------------------------------
+
+// Runs the real program with `args` (after --offscreen) and a time limit; its standard error, or
+// "timed out".
+std::string runBlaze(const std::string& args) {
+    const std::string cmd = "timeout -s KILL 20 '" + std::string(BLAZE_BINARY_DIR) + "/blaze' --offscreen " + args +
+                            " 2>&1 >/dev/null; echo \"exit $?\"";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return "cannot run";
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+    if (out.find("exit 137") != std::string::npos) return "timed out";
+    return out;
+}
+
+TEST(OddFiles, AScreenshotIntoAFifoIsRefusedAtOnce) {
+    dbtest::TempDir data;
+    const std::string fifo = data.file("shot.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(data.file("s.script")) << "1 screenshot " << fifo << "\n2 quit\n";
+    const std::string err = runBlaze("--data-dir '" + data.path() + "' --script '" + data.file("s.script") + "'");
+    EXPECT_NE(err.find("cannot write the screenshot " + fifo + ": not a regular file"), std::string::npos) << err;
+}
+
+TEST(OddFiles, AHugePictureIsNotRead) {
+    // A resource root whose title background is a 3 GB sparse file.
+    namespace fs = std::filesystem;
+    dbtest::TempDir data, resources;
+    for (const char* sub : {"res", "normal"})
+        fs::create_directory_symlink(fs::path(BLAZE_TEST_RESOURCES) / sub, fs::path(resources.path()) / sub);
+    fs::create_directory(fs::path(resources.path()) / "Retina");
+    for (const auto& e : fs::directory_iterator(fs::path(BLAZE_TEST_RESOURCES) / "Retina"))
+        fs::create_symlink(e.path(), fs::path(resources.path()) / "Retina" / e.path().filename());
+    const fs::path huge = fs::path(resources.path()) / "Retina" / "title_back.png";
+    fs::remove(huge);
+    ASSERT_TRUE(dbtest::writeRow(data.file("karakuri.db"), 1, 5));  // the title, not the help
+    { std::ofstream(huge.string()).put('\x89'); }
+    fs::resize_file(huge, 3ULL << 30);
+    const std::string err = runBlaze("--frames 2 --data-dir '" + data.path() + "' --resources '" + resources.path() + "'");
+    EXPECT_NE(err.find("picture too large: title_back.png"), std::string::npos) << err;
+    EXPECT_NE(err.find("exit 0"), std::string::npos) << err;
+}
+
+TEST(OddFiles, ADataDirectoryInALinkLoopIsNamedAsOne) {
+    dbtest::TempDir scratch;
+    ASSERT_EQ(symlink("b", scratch.file("a").c_str()), 0);
+    ASSERT_EQ(symlink("a", scratch.file("b").c_str()), 0);
+    for (const std::string& dir : {scratch.file("a"), scratch.file("a") + "/saves"}) {
+        const std::string err = runBlaze("--frames 1 --data-dir '" + dir + "'");
+        EXPECT_NE(err.find("Too many levels of symbolic links"), std::string::npos) << err;
+    }
+}
 
 // --- launches over damaged or unwritable saved state --------------------------------------
 
