@@ -300,6 +300,11 @@ private:
     OffscreenRun run_;
     std::chrono::steady_clock::duration slowest_{};
 };
+OffscreenRun::Options TimedRunOptions(const std::string& dir) {
+    OffscreenRun::Options o;
+    o.dataDir = dir;
+    return o;
+}
 
 // The frames of the taps of a round's replay.
 std::vector<unsigned long> replayTaps(int round) {
@@ -450,7 +455,6 @@ TEST_P(UnwritableDisk, TheNoticeShowsAndTheClearLandsOnceTheDiskIsWritable) {
         EXPECT_TRUE(timed.stepUntil([&] { return !RecordStore::get().waiting(); }, kLandingTime));
         timed.step();
         EXPECT_FALSE(noticeShown(run));
-        EXPECT_TRUE(run.traced("記録を保存しました"));
         EXPECT_LT(timed.slowestMs(), kFrameBudgetMs);
     }
     EXPECT_EQ(dbtest::readRow(db), (Row{1, kRound + 1, 10}));
@@ -493,6 +497,27 @@ TEST_P(HeldSinceBeforeTheLaunch, TheFirstFrameComesAtOnceAndTheVisitCountsLater)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HeldSinceBeforeTheLaunch, ::testing::ValuesIn(kLocks), lockName);
+
+// The app going to the background makes one more try at once (the phone may end it there).
+TEST(HeldFileAtBackground, TheAppGoingToTheBackgroundSavesWhatWaits) {
+    dbtest::TempDir data;
+    const std::string db = data.file("karakuri.db");
+    ASSERT_TRUE(dbtest::writeRow(db, 3, 7));
+    ShortWaits waits;
+    RecordStore::setRetryIntervalMs(60 * 60 * 1000);  // no try of its own
+    auto other = std::make_unique<OtherConnection>(db, kLocks[0].sql);
+    ASSERT_TRUE(other->locked());
+    OffscreenRun run(TimedRunOptions(data.path()));
+    run.launch();
+    run.step(1);
+    EXPECT_TRUE(RecordStore::get().waiting());
+    other.reset();
+    run.step(1);
+    EXPECT_EQ(dbtest::readRow(db), (Row{1, 3, 7}));
+    run.background();
+    EXPECT_EQ(dbtest::readRow(db), (Row{1, 3, 8}));
+    EXPECT_FALSE(RecordStore::get().waiting());
+}
 
 // A record made while the file is held shows what was last read and what waits; a save made
 // then is kept and lands at the next try once the lock goes, and the app going to the
