@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -27,7 +28,7 @@ constexpr int kInitialVisitCnt = 0;
 
 // The background saver's wait for another program's lock (the sqlite3 client reading the
 // file, a backup); the main thread never waits.
-int gBusyTimeoutMs = DBWrapper::kDefaultBusyTimeoutMs;
+std::atomic<int> gBusyTimeoutMs{DBWrapper::kDefaultBusyTimeoutMs};
 
 // SQLite's own message for a failed exec, or the result code's text when it gave none (for
 // example when the handle is missing).
