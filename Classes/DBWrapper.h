@@ -36,7 +36,7 @@ public:
     static constexpr int kDefaultBusyTimeoutMs = 3000;
     /// The main thread's wait for a lock: long enough for another program's short read, short
     /// enough that no frame notices.
-    static constexpr int kMainThreadBusyMs = 4;
+    static constexpr int kMainThreadBusyMs = 2;
 
 private:
     DBWrapper() = default;

@@ -120,8 +120,10 @@ bool RecordStore::write(const std::string& path, const Changes& c, int busyMs, R
     tLastCode = SQLITE_CANTOPEN;
     sqlite3* db = DBWrapper::openAt(path, busyMs, &error);
     if (!db) return false;
+    // The background writer's long waits end at once when it is stopped; the main thread's
+    // short one is SQLite's own.
     BusyWait wait{busyMs};
-    if (busyMs > 0) sqlite3_busy_handler(db, &onBusy, &wait);
+    if (busyMs > DBWrapper::kMainThreadBusyMs) sqlite3_busy_handler(db, &onBusy, &wait);
     const std::string where = " where id = " + std::to_string(kRowId);
     bool ok = exec(db, "begin immediate", error);
     if (ok && !c.createScript.empty())

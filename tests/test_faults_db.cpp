@@ -369,6 +369,7 @@ TEST_P(HeldAcrossAClear, TheClearLandsAfterItAndNoFrameWaits) {
     EXPECT_EQ(dbtest::readRow(db), (Row{1, kRound + 1, 10}));
     timed.step();
     EXPECT_FALSE(noticeShown(run));
+    RecordProperty("slowestFrameMs", std::to_string(timed.slowestMs()));
     EXPECT_LT(timed.slowestMs(), kFrameBudgetMs);
 }
 
@@ -492,6 +493,7 @@ TEST_P(HeldSinceBeforeTheLaunch, TheFirstFrameComesAtOnceAndTheVisitCountsLater)
     EXPECT_TRUE(timed.stepUntil([&] { return !RecordStore::get().waiting(); }, kLandingTime));
     EXPECT_EQ(dbtest::readRow(db), (Row{1, 3, 8}));
     // A wide bound: a launch that waited on the lock took seconds.
+    RecordProperty("firstFrameMs", std::to_string(firstFrameMs));
     EXPECT_LT(firstFrameMs, 1000.0);
     EXPECT_LT(timed.slowestMs(), kFrameBudgetMs);
 }
