@@ -1,8 +1,11 @@
 // Keeps the saved row safe from a busy, full or read-only file: what the game has read and
 // what it still has to write. A change that cannot be written at once is kept here and written
-// by a background thread as soon as the file lets it (tried again every second, at once at each
-// scene change, and once more when the app goes to the background or quits). The main thread
-// never waits on a lock: its tries fail at once when the file is busy.
+// by a background thread as soon as the file lets it (tried again every second, at once when
+// the game scene is left or a scene shows the save notice, and once more when the app goes to
+// the background or quits). The main thread waits for a lock only DBWrapper::kMainThreadBusyMs;
+// with the file free everything happens on it, within the frame that asked, as it always did.
+// A damaged file (not a database, malformed) is not tried in the background, only when the
+// game saves again.
 #pragma once
 #include <condition_variable>
 #include <mutex>
@@ -36,9 +39,9 @@ public:
         void merge(const Changes& later);
     };
 
-    /// A row read from `path` just now (on the main thread, without waiting), or a failed read.
-    /// Returns the row to show: the read one or, failing that, the last one known, with what
-    /// waits to be written counted in.
+    /// Takes note of a row read from `path` just now on the main thread (null: the read
+    /// failed). Returns the row to show: the read one or, failing that, the last one known in
+    /// this run, with what waits to be written counted in.
     Row seen(const std::string& path, const Row* read);
     /// Keeps `c` to be written to `path` and tries it at once on this thread, together with
     /// whatever else waits, waiting for a lock only a few milliseconds; what does not land is
@@ -50,10 +53,10 @@ public:
     bool progressWaiting();
     /// True while anything waits to be written.
     bool waiting();
-    /// Logs what the background writer has to say (only the main thread logs); returns
-    /// whether progress still waits.
+    /// Logs, once, that what waited has landed (only the main thread logs); returns whether
+    /// progress still waits.
     bool poll();
-    /// Asks the background writer to try at once (a scene change).
+    /// Asks the background writer to try at once (a scene change); nothing if nothing waits.
     void retryNow();
     /// One more try on this thread, waiting up to kLastTryWaitMs for a lock (the app goes to
     /// the background). True if nothing waits afterwards.
