@@ -289,6 +289,11 @@ void RecordStore::work() {
     }
 }
 
+bool RecordStore::rowKnown() {
+    std::lock_guard<std::mutex> lk(m_);
+    return read_.loaded;
+}
+
 bool RecordStore::progressWaiting() {
     std::lock_guard<std::mutex> lk(m_);
     return pending_.raiseNo > 0 || !pending_.clears.empty() || inFlight_.raiseNo > 0 || !inFlight_.clears.empty();

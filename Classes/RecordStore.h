@@ -49,6 +49,8 @@ public:
     bool keep(const std::string& path, const Changes& c, std::string& error);
     /// Keeps `c`, which the caller could not write (SQLite's result `code`), for later.
     void keepUnwritten(const std::string& path, const Changes& c, int code);
+    /// True once the row has been read (or written) in this run.
+    bool rowKnown();
     /// True while a change of `no` waits to be written.
     bool progressWaiting();
     /// True while anything waits to be written.

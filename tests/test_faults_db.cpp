@@ -500,6 +500,35 @@ TEST_P(HeldSinceBeforeTheLaunch, TheFirstFrameComesAtOnceAndTheVisitCountsLater)
 
 INSTANTIATE_TEST_SUITE_P(Table, HeldSinceBeforeTheLaunch, ::testing::ValuesIn(kLocks), lockName);
 
+// The round select built while the row could not be read since the launch shows round 1 only;
+// once the file is free it is built again with the real progress.
+TEST(HeldSinceBeforeTheLaunchSelect, TheRoundSelectShowsTheProgressOnceItIsKnown) {
+    dbtest::TempDir data;
+    const std::string db = data.file("karakuri.db");
+    ASSERT_TRUE(dbtest::writeRow(db, 3, 7));
+    ShortWaits waits;
+    auto other = std::make_unique<OtherConnection>(db, kLocks[0].sql);
+    ASSERT_TRUE(other->locked());
+    TimedRun timed(data.path());
+    OffscreenRun& run = timed.run();
+    run.launch();
+    timed.step();
+    ASSERT_TRUE(scenetest::tapButton(run, "title_btn_start.png"));
+    ASSERT_TRUE(scenetest::reach(run, "SelectLayer"));
+    EXPECT_EQ(scenetest::sprites(scenetest::scene(), "select_btn_key.png").size(), 19u);
+
+    other.reset();
+    EXPECT_TRUE(timed.stepUntil([] { return RecordStore::get().rowKnown(); }, kLandingTime));
+    for (int i = 0; i < 5; ++i) timed.step();
+    ASSERT_NE(run.layer<SelectLayer>(), nullptr);
+    EXPECT_EQ(scenetest::sprites(scenetest::scene(), "select_btn_key.png").size(), 17u);
+    eng::MenuItemSprite* red = scenetest::button(scenetest::scene(), "select_btn_red.png");
+    ASSERT_NE(red, nullptr);
+    EXPECT_NEAR(scenetest::centre(red).x, SelectLayer::gridPoint(2).x, 0.01);
+    EXPECT_EQ(dbtest::readRow(db), (Row{1, 3, 8}));
+    EXPECT_LT(timed.slowestMs(), kFrameBudgetMs);
+}
+
 // The app going to the background makes one more try at once (the phone may end it there).
 TEST(HeldFileAtBackground, TheAppGoingToTheBackgroundSavesWhatWaits) {
     dbtest::TempDir data;
