@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <filesystem>
 #include <string>
@@ -311,6 +312,36 @@ std::string runBlaze(const std::string& args) {
     pclose(p);
     if (out.find("exit 137") != std::string::npos) return "timed out";
     return out;
+}
+
+// A launch made while another program held the file, by a game that quits at once: the count
+// waits in memory and lands at the last try when the game quits.
+TEST(HeldAtTheLaunch, TheLaunchIsCountedWhenTheGameQuits) {
+    dbtest::TempDir data;
+    const std::string db = data.file("karakuri.db");
+    ASSERT_TRUE(dbtest::writeRow(db, 2, 5));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::string cmd = "'" + std::string(BLAZE_BINARY_DIR) + "/blaze' --offscreen --frames 1 --data-dir '" +
+                            data.path() + "' --icon-server http://127.0.0.1:9 2>&1 >/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    // The lock goes as soon as the game says its count could not be written.
+    char line[1024];
+    bool told = false;
+    while (std::fgets(line, sizeof line, p)) {
+        if (!told && std::strstr(line, "UPDATE 失敗 : database is locked")) {
+            sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+            other = nullptr;
+            told = true;
+        }
+    }
+    EXPECT_EQ(pclose(p), 0);
+    if (other) sqlite3_close(other);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(dbtest::readRow(db), (Row{1, 2, 6}));
 }
 
 TEST(OddFiles, AScreenshotIntoAFifoIsRefusedAtOnce) {
