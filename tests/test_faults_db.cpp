@@ -322,7 +322,13 @@ std::vector<unsigned long> replayTaps(int round) {
     return taps;
 }
 
+// No frame may take longer, the one that builds a scene included (a wait on the lock took
+// seconds). The sanitizers' unoptimised build draws and decodes several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kFrameBudgetMs = 200;
+#else
 constexpr double kFrameBudgetMs = 50;
+#endif
 // How long the writer gets to land a change once the file is free: far more than it needs.
 constexpr std::chrono::milliseconds kLandingTime(10000);
 bool noticeShown(OffscreenRun& run) { return run.dump().find("\"class\":\"SaveNotice\"") != std::string::npos; }
