@@ -7,6 +7,7 @@
 
 #include "Constants.h"
 #include "NativeBridge.h"
+#include "SaveNotice.h"
 #include "TitleLayer.h"
 #include "Util.h"
 #include "engine/Action.h"
@@ -28,6 +29,7 @@ constexpr float kFireScale = 1.1f;
 
 const Vec2 kMessagePos(160, 380);
 const Vec2 kMenuPos(160, 39);
+const Vec2 kSaveNoticePos(160, 76);  // on the ground above the buttons
 constexpr float kButtonGap = 35.0f;
 const char* const kSharePicture = "Retina/twitter_clear.png";
 const char* const kKeyTimer = "enableTouch";
@@ -95,6 +97,8 @@ bool ClearLayer::init() {
     menu->setPosition(kMenuPos);
     menu->alignItemsHorizontallyWithPadding(kButtonGap);
     addChild(menu);
+
+    SaveNotice::addTo(this, kSaveNoticePos);
 
     scheduleOnce([this](float dt) { enableTouch(dt); }, kKeyTimer, kKeyDelaySeconds);
     return true;

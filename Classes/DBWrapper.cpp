@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "RecordStore.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -24,10 +26,9 @@ constexpr int kRowId = 1;
 constexpr int kInitialNo = 1;
 constexpr int kInitialVisitCnt = 0;
 
-// How long a connection waits for another program's lock (the sqlite3 client reading the file,
-// a backup) before it gives up. Long enough for any short read, short enough that the game does
-// not seem to hang.
-constexpr int kBusyTimeoutMs = 3000;
+// The background saver's wait for another program's lock (the sqlite3 client reading the
+// file, a backup); the main thread never waits.
+std::atomic<int> gBusyTimeoutMs{DBWrapper::kDefaultBusyTimeoutMs};
 
 // SQLite's own message for a failed exec, or the result code's text when it gave none (for
 // example when the handle is missing).
@@ -41,6 +42,7 @@ std::string execError(int rc, char* msg) {
 // or the directory where it would be made, is asked first.
 int openFailureReason(const std::string& path, int sqliteErrno) {
     struct stat st;
+    if (::stat(path.c_str(), &st) != 0 && errno != ENOENT) return errno;  // a link loop, say
     if (::stat(path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return EISDIR;
         const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
@@ -62,21 +64,33 @@ DBWrapper* DBWrapper::getInstance() {
 
 std::string DBWrapper::dbPath() { return FileUtils::getInstance()->getWritablePath() + kDbFile; }
 
-sqlite3* DBWrapper::openDB() {
+bool DBWrapper::fileExists() {
+    struct stat st;
+    return ::stat(dbPath().c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int DBWrapper::busyTimeoutMs() { return gBusyTimeoutMs; }
+void DBWrapper::setBusyTimeoutMs(int ms) { gBusyTimeoutMs = ms; }
+
+sqlite3* DBWrapper::openDB() { return openAt(dbPath(), kMainThreadBusyMs); }
+
+sqlite3* DBWrapper::openAt(const std::string& path, int busyTimeoutMs, std::string* whyOut) {
     sqlite3* db = nullptr;
-    const std::string path = dbPath();
     int rc = sqlite3_open(path.c_str(), &db);
     if (rc != SQLITE_OK) {
         // The file and why: SQLite's message, and the system's reason when there is one.
         std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         const int sysErr = openFailureReason(path, db ? sqlite3_system_errno(db) : 0);
         if (sysErr != 0) why += std::string(" (") + std::strerror(sysErr) + ")";
-        log(LOG_ERROR, kTag, "DB OPEN 失敗 : %s : %s", path.c_str(), why.c_str());
+        if (whyOut)
+            *whyOut = why;
+        else
+            log(LOG_ERROR, kTag, "DB OPEN 失敗 : %s : %s", path.c_str(), why.c_str());
         // SQLite hands back a handle even when opening fails; it must still be closed.
         sqlite3_close(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
     return db;
 }
 
@@ -97,11 +111,18 @@ void DBWrapper::createTable() {
         return;
     }
 
+    // What could not be made now (a busy, full or read-only file) is made by the background
+    // writer as soon as the file lets it, before the launch count it holds back.
+    RecordStore::Changes later;
+    later.createScript = script;
+
     char* err = nullptr;
     int rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
         log(LOG_ERROR, kTag, "テーブル作成失敗 : %s", execError(rc, err).c_str());
+        const bool opened = db != nullptr;
         closeDB(db);
+        RecordStore::get().keepUnwritten(dbPath(), later, opened ? rc : SQLITE_CANTOPEN);
         return;
     }
 
@@ -114,6 +135,7 @@ void DBWrapper::createTable() {
         // else (a read-only file, a full disk) is a real fault.
         int priority = (rc == SQLITE_CONSTRAINT) ? LOG_DEBUG : LOG_ERROR;
         log(priority, kTag, "初期データ 設定済み : %s", execError(rc, err).c_str());
+        if (rc != SQLITE_CONSTRAINT) RecordStore::get().keepUnwritten(dbPath(), later, rc);
     } else {
         log(LOG_DEBUG, kTag, "初期データ 設定");
     }

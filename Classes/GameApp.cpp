@@ -8,6 +8,7 @@
 #include "Constants.h"
 #include "DBWrapper.h"
 #include "HelpLayer.h"
+#include "RecordStore.h"
 #include "Settings.h"
 #include "TitleLayer.h"
 #include "UserTable.h"
@@ -71,14 +72,20 @@ bool GameApp::applicationDidFinishLaunching() {
 
     director->setAnimationInterval(kFrameInterval);
 
-    int visits = 0;
-    if (UserTable* user = UserTable::create()) visits = user->getVisitCnt();
+    // A file that another program holds since before the launch was made by an earlier
+    // launch: the title, not the first launch's help.
+    int visits = DBWrapper::fileExists() ? kFirstLaunchMaxCount + 1 : 0;
+    if (UserTable* user = UserTable::create())
+        if (user->isLoaded()) visits = user->getVisitCnt();
     Scene* first = visits <= kFirstLaunchMaxCount ? HelpLayer::scene() : TitleLayer::scene();
     director->runWithScene(first);
     return true;
 }
 
-void GameApp::applicationDidEnterBackground() { Director::getInstance()->stopAnimation(); }
+void GameApp::applicationDidEnterBackground() {
+    Director::getInstance()->stopAnimation();
+    RecordStore::get().flush();  // the app may not come back: one more try at what waits
+}
 
 void GameApp::applicationWillEnterForeground() { Director::getInstance()->startAnimation(); }
 

@@ -9,6 +9,7 @@
 #include "Picture.h"
 #include "ResultLayer.h"
 #include "SelectLayer.h"
+#include "RecordStore.h"
 #include "UserTable.h"
 #include "Util.h"
 #include "engine/Director.h"
@@ -188,12 +189,7 @@ void GameLayer::yes() {
 void GameLayer::gameOver() { goLayer(kSceneResult); }
 
 void GameLayer::clear() {
-    if (UserTable* record = UserTable::create()) {
-        if (record->getNo() == round_) {
-            record->setNo(round_ + 1);
-            record->save();
-        }
-    }
+    if (UserTable* record = UserTable::create()) record->saveClear(round_);
     goLayer(round_ == kLastRound ? kSceneClear : kSceneSelect);
 }
 
@@ -208,5 +204,6 @@ void GameLayer::goLayer(int kind) {
     }
     if (!next) return;
     leaving_ = true;
+    RecordStore::get().retryNow();  // a change that waits to be saved is tried again at once
     Director::getInstance()->replaceScene(TransitionFade::create(kFadeSeconds, next, Color3B::BLACK));
 }

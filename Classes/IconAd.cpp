@@ -39,8 +39,11 @@ constexpr int kDrawBits = 31;
 constexpr std::size_t kMaxIdBytes = 256;
 constexpr std::size_t kMaxFieldBytes = 512;
 constexpr std::size_t kIconField = 1, kLinkField = 2;
-// The promotion list is a few lines of text.
+// The promotion list is a few lines of text: what is read of it is cut to this size, at the
+// end of its last whole line. A longer list is fetched up to kListFetchMaxBytes (more is a
+// failed request) so that its first lines still count.
 constexpr std::size_t kListMaxBytes = 64 * 1024;
+constexpr std::size_t kListFetchMaxBytes = 1024 * 1024;
 
 // Built-in icons, each a 57-point picture named after the app id.
 struct LocalApp {
@@ -118,7 +121,7 @@ void IconAd::showIcon() {
     HttpRequest* request = new HttpRequest();
     request->setUrl(listUrl());
     request->setRequestType(HttpRequest::Type::GET);
-    request->setMaxBodyBytes(kListMaxBytes);
+    request->setMaxBodyBytes(kListFetchMaxBytes);
     request->setResponseCallback(this, [this](HttpClient* c, HttpResponse* r) { onHttpRequest(c, r); });
     HttpClient::getInstance()->send(request);
     request->release();
@@ -129,11 +132,22 @@ void IconAd::onHttpRequest(HttpClient*, HttpResponse* response) {
     log(LOG_DEBUG, kTag, "IconAd: 通信終了");
     if (!response || !response->isSucceed()) {
         log(LOG_DEBUG, kTag, "IconAd: 通信エラー");
+        // Why, in the engine's words: a timeout, the size cap, an HTTP status, TLS, a refused
+        // redirect.
+        const std::string why = response ? response->getErrorBuffer() : std::string();
+        log(LOG_WARN, kTag, "IconAd: the list could not be fetched: %s", why.empty() ? "no answer" : why.c_str());
         localIcon();
         return;
     }
     const std::vector<char>& data = *response->getResponseData();
-    const std::vector<std::string> lines = Util::split(std::string(data.begin(), data.end()), '\n');
+    std::string text(data.begin(), data.end());
+    if (text.size() > kListMaxBytes) {
+        const std::string::size_type end = text.rfind('\n', kListMaxBytes - 1);
+        text.resize(end == std::string::npos ? 0 : end + 1);
+        log(LOG_INFO, kTag, "IconAd: the list has %zu bytes; its first %zu (whole lines) are read", data.size(),
+            text.size());
+    }
+    const std::vector<std::string> lines = Util::split(text, '\n');
 
     TicketPool pool;
     shownIds.push_back(APP_NAME);

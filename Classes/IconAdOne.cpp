@@ -10,6 +10,7 @@
 #include "Util.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
+#include "engine/Utf8.h"
 #include "engine/Menu.h"
 #include "engine/Texture.h"
 
@@ -34,7 +35,9 @@ constexpr float kTitleFontSize = 10.0f;
 constexpr float kIconSlotSide = 57.0f;                // points
 constexpr float kTitleMaxWidth = kSlotStep - 4.0f;    // a little space between neighbours
 constexpr unsigned char kPressedOpacity = 150;
-constexpr unsigned char kFirstPrintable = 0x20, kDelete = 0x7f;
+constexpr char32_t kFirstPrintable = 0x20, kDelete = 0x7f, kLastC1 = 0x9f;
+constexpr char32_t kFirstBidiEmbed = 0x202a, kLastBidiEmbed = 0x202e;      // LRE .. RLO
+constexpr char32_t kFirstBidiIsolate = 0x2066, kLastBidiIsolate = 0x2069;  // LRI .. PDI
 
 // An icon is a small picture (114 pixels on high-resolution screens); anything far larger is
 // refused before it is decoded.
@@ -90,13 +93,22 @@ IconAdOne::IconAdOne(const std::string& iconUrl, const std::string& linkUrl_,
 
 IconAdOne::~IconAdOne() {}
 
-bool IconAdOne::isWebAddress(const std::string& url) {
-    // A control character (a tab, a line break, DEL) has no place in an address, whatever a
-    // browser would make of it.
-    for (char ch : url) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < kFirstPrintable || c == kDelete) return false;
+bool IconAdOne::isOpenableLink(const std::string& url, bool phone) {
+    // A control character (a tab, a line break, DEL, a C1 control such as U+0085) or a
+    // character that turns the direction of text (which makes an address read as another)
+    // has no place in an address, whatever a browser would make of it; nor has text that is
+    // no UTF-8.
+    for (std::size_t i = 0; i < url.size();) {
+        char32_t c = 0;
+        const std::size_t n = Utf8::decode(url, i, c);
+        if (n == 0) return false;
+        if (c < kFirstPrintable || (c >= kDelete && c <= kLastC1) || (c >= kFirstBidiEmbed && c <= kLastBidiEmbed) ||
+            (c >= kFirstBidiIsolate && c <= kLastBidiIsolate))
+            return false;
+        i += n;
     }
+    // On the phone a store link opens the store app; the desktop has none.
+    if (phone && startsWithNoCase(url, "market://")) return true;
     return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
 }
 
@@ -166,8 +178,9 @@ void IconAdOne::onGetPng(HttpClient*, HttpResponse* response) {
 
 void IconAdOne::clickIcon(const std::string& url) {
     Util::sound(SE_CURSOR);
-    // The link comes from the network: only web addresses go to the browser.
-    if (!isWebAddress(url)) {
+    // The link comes from the network: only web addresses (and on the phone store links) go to
+    // the browser.
+    if (!isOpenableLink(url, kOnThePhone)) {
         log(LOG_WARN, kTag, "IconAd: not a web address, ignored: %s", url.c_str());
         return;
     }

@@ -21,11 +21,18 @@ public:
     /// The picture request's response callback: shows the picture, title and badge, or
     /// leaves the slot empty when the bytes are no acceptable picture.
     void onGetPng(eng::HttpClient* client, eng::HttpResponse* response);
-    /// A tap on an icon: the cursor sound, then the link in the browser (http and https only).
+    /// A tap on an icon: the cursor sound, then the link in the browser (see isOpenableLink).
     static void clickIcon(const std::string& url);
 
-    /// True for an http or https address without control characters.
-    static bool isWebAddress(const std::string& url);
+    /// True for a link the browser may be given: an http or https address, or on the phone
+    /// also a store link (market://), in UTF-8 without control characters (C0, DEL, C1) and
+    /// without characters that turn the direction of text (U+202A-U+202E, U+2066-U+2069).
+    static bool isOpenableLink(const std::string& url, bool phone);
+#ifdef __ANDROID__
+    static constexpr bool kOnThePhone = true;
+#else
+    static constexpr bool kOnThePhone = false;
+#endif
     /// True when `bytes` start like a PNG whose header gives a width and height from 1 to
     /// `maxSide` pixels.
     static bool isAcceptablePng(const std::vector<char>& bytes, int maxSide);

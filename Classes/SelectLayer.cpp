@@ -6,6 +6,8 @@
 
 #include "Constants.h"
 #include "GameLayer.h"
+#include "RecordStore.h"
+#include "SaveNotice.h"
 #include "TitleLayer.h"
 #include "UserTable.h"
 #include "Util.h"
@@ -30,6 +32,8 @@ const Vec2 kNumberPos(29, 30);  // in the button's own space
 constexpr float kNumberScale = 0.75f;
 
 const Vec2 kBackMenuPos(160, 40);
+const char* const kRecordTimer = "record";
+const Vec2 kSaveNoticePos(160, 462);  // on the sky between the heading and the grid
 }  // namespace
 
 static_assert(UserTable::kMaxNo == SelectLayer::kRounds + 1, "no 21 opens every round");
@@ -67,8 +71,23 @@ bool SelectLayer::init() {
 
     // Round 1 is always open, so a record that could not be read still leaves the game playable.
     int no = 0;
-    if (UserTable* user = UserTable::create()) no = user->getNo();
+    bool known = false;
+    if (UserTable* user = UserTable::create()) {
+        no = user->getNo();
+        known = user->isLoaded();
+    }
     no = UserTable::clampNo(no);
+    // Another program has kept the row from being read since the launch: the scene is built
+    // again once the row is known, so that it shows the real progress.
+    if (!known)
+        schedule(
+            [this](float) {
+                Director* d = Director::getInstance();
+                if (!RecordStore::get().rowKnown() || d->isInTransition()) return;
+                unschedule(kRecordTimer);
+                d->replaceScene(SelectLayer::scene());
+            },
+            kRecordTimer, 0);
 
     for (int i = 0; i < kRounds; ++i) {
         const int round = i + 1;
@@ -103,6 +122,8 @@ bool SelectLayer::init() {
         menu->setPosition(kBackMenuPos);
         addChild(menu);
     }
+
+    SaveNotice::addTo(this, kSaveNoticePos);
 
     EventListenerKeyboard* keys = EventListenerKeyboard::create();
     keys->onKeyReleased = [this](KeyCode k, Event* e) { onKeyReleased(k, e); };

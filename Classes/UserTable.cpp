@@ -9,21 +9,13 @@
 #include <utility>
 
 #include "DBWrapper.h"
+#include "RecordStore.h"
 #include "engine/Log.h"
 
 using namespace eng;
 
 namespace {
 const char* const kTag = "UserTable";
-constexpr int kRowId = 1;
-
-// "column = the larger of the stored value and `value`". The stored value is taken as SQLite's
-// own integer reading of it (NULL, text that is no number and blobs count as 0), the same
-// reading the select makes, so a damaged value is replaced and a higher one is kept.
-std::string raiseTo(const char* column, int value) {
-    return std::string(column) + " = max(ifnull(cast(" + column + " as integer), 0), " +
-           std::to_string(value) + ")";
-}
 
 std::function<void()>& beforeSaveHook() {
     static std::function<void()> hook;
@@ -31,6 +23,13 @@ std::function<void()>& beforeSaveHook() {
 }
 
 int clampCount(sqlite3_int64 v) { return static_cast<int>(std::clamp<sqlite3_int64>(v, 0, INT_MAX)); }
+
+// Keeps `c` for the file and tries it at once; a failure is logged (the change waits).
+void keepAndTry(const RecordStore::Changes& c) {
+    std::string error;
+    if (!RecordStore::get().keep(DBWrapper::dbPath(), c, error))
+        log(LOG_ERROR, kTag, "UPDATE 失敗 : %s", error.c_str());
+}
 }  // namespace
 
 UserTable::UserTable() { select(); }
@@ -54,22 +53,35 @@ void UserTable::select() {
     DBWrapper* dbw = DBWrapper::getInstance();
     sqlite3* db = dbw->openDB();
     sqlite3_stmt* stmt = nullptr;
+    RecordStore::Row row;
     int rc = sqlite3_prepare_v2(db, "select no, visit_cnt from user_table where id == 1", -1,
                                 &stmt, nullptr);
     if (rc != SQLITE_OK) {
         log(LOG_ERROR, kTag, "Select UserTable error.");
     } else {
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            no = clampNo(sqlite3_column_int64(stmt, 0));
-            visit_cnt = clampCount(sqlite3_column_int64(stmt, 1));
-            loaded_ = true;
+            row.no = clampNo(sqlite3_column_int64(stmt, 0));
+            row.visitCnt = clampCount(sqlite3_column_int64(stmt, 1));
+            row.loaded = true;
         }
         // A busy or damaged file stops the read part-way: say so rather than pass it over.
-        if (rc != SQLITE_DONE) log(LOG_ERROR, kTag, "Select UserTable error.");
+        if (rc != SQLITE_DONE) {
+            log(LOG_ERROR, kTag, "Select UserTable error.");
+            row.loaded = false;
+        }
         sqlite3_reset(stmt);
     }
     sqlite3_finalize(stmt);
     dbw->closeDB(db);
+
+    RecordStore& store = RecordStore::get();
+    const RecordStore::Row shown = store.seen(DBWrapper::dbPath(), row.loaded ? &row : nullptr);
+    store.poll();
+    if (shown.loaded || row.loaded) {
+        no = shown.no;
+        visit_cnt = shown.visitCnt;
+        loaded_ = true;
+    }
 }
 
 void UserTable::save() {
@@ -82,19 +94,29 @@ void UserTable::save() {
 
     // Only what this record changed: a launch count saved from a copy read earlier must not
     // write back an old `no`, nor a cleared round an old launch count.
-    std::string set;
-    if (noChanged_) set = raiseTo("no", no);
-    if (visitCntChanged_) set += (set.empty() ? "" : ", ") + raiseTo("visit_cnt", visit_cnt);
-    const std::string sql = "update user_table set " + set + " where id = " + std::to_string(kRowId);
+    RecordStore::Changes c;
+    if (noChanged_) c.raiseNo = no;
+    if (visitCntChanged_) c.raiseVisitCnt = visit_cnt;
+    keepAndTry(c);
+}
 
-    DBWrapper* dbw = DBWrapper::getInstance();
-    sqlite3* db = dbw->openDB();
-    char* err = nullptr;
-    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
-    if (rc != SQLITE_OK) {
-        std::string text = err ? err : sqlite3_errstr(rc);
-        log(LOG_ERROR, kTag, "UPDATE 失敗 : %s", text.c_str());
+void UserTable::saveClear(int round) {
+    if (loaded_) {
+        const int next = noAfterClear(no, round);
+        if (next == no) return;
+        setNo(next);
+        save();
+        return;
     }
-    sqlite3_free(err);
-    dbw->closeDB(db);
+    // The row is unknown (the file was held since the launch): the rule runs in the file.
+    RecordStore::Changes c;
+    c.clears.push_back(round);
+    keepAndTry(c);
+}
+
+void UserTable::addVisits(int n) {
+    if (n <= 0) return;
+    RecordStore::Changes c;
+    c.addVisits = n;
+    keepAndTry(c);
 }

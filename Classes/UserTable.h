@@ -21,17 +21,29 @@ public:
         visitCntChanged_ = true;
     }
 
-    /// Reads `no` and `visit_cnt` of row 1; on failure (logged) the fields keep their values.
+    /// Reads `no` and `visit_cnt` of row 1, without waiting if another program holds the
+    /// file; what waits to be written is counted in, so the record shows the raised progress.
+    /// On a failed read (logged) it holds the row last known in this run, if any.
     /// A stored `no` is taken as a whole number within kMinNo..kMaxNo, and a stored launch
     /// count within 0..INT_MAX, whatever the file holds (NULL, text, out of range).
     void select();
     /// Writes the fields that were set since the read, and only those, into row 1. Neither
     /// value is ever lowered: another copy of the game may have raised it meanwhile. A record
     /// whose row could not be read is not written (logged), so a failed read never replaces
-    /// stored progress with zeros.
+    /// stored progress with zeros. What cannot be written now (a busy, full or read-only file)
+    /// is kept and written later.
     void save();
-    /// True once `select` has read the row.
+    /// True once `select` has read the row (or knows it from earlier in this run).
     bool isLoaded() const { return loaded_; }
+
+    /// Stores that `round` was cleared: the next round opens if `round` was the newest open
+    /// one. Also when the row could not be read: the rule is then applied in the file.
+    void saveClear(int round);
+    /// The highest open round after clearing `round` with `no` open.
+    static int noAfterClear(int no, int round) { return no == round ? round + 1 : no; }
+    /// Adds `n` to the stored launch count in one statement (any number of copies of the game
+    /// count every launch); it stops at INT_MAX. Kept for later if it cannot be written now.
+    static void addVisits(int n);
 
     /// Rounds 1 to `no` are open; 21 means all twenty have been cleared.
     static constexpr int kMinNo = 1;

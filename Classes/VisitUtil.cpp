@@ -1,7 +1,5 @@
 #include "VisitUtil.h"
 
-#include <algorithm>
-#include <climits>
 #include <new>
 #include <string>
 
@@ -22,15 +20,7 @@ constexpr float kButtonGap = 10.0f;       // points between the two buttons
 constexpr float kMenuBelowCentre = 15.0f;  // the buttons sit this far below the centre
 }  // namespace
 
-void VisitUtil::countUp(int n) {
-    UserTable* t = UserTable::create();
-    if (!t) return;
-    // The count stops at the largest value it can hold instead of wrapping to a negative one
-    // (which would show the help scene at every launch).
-    const long long sum = static_cast<long long>(t->getVisitCnt()) + n;
-    t->setVisitCnt(static_cast<int>(std::clamp<long long>(sum, 0, INT_MAX)));
-    t->save();
-}
+void VisitUtil::countUp(int n) { UserTable::addVisits(n); }
 
 bool VisitUtil::isDialog() {
     UserTable* t = UserTable::create();

@@ -3,6 +3,7 @@
 #include "DesktopSettings.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,16 +11,29 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/Utf8.h"
 
 namespace {
 
 const char* const kTag = "settings";
 constexpr int kMaxWindowSide = 16384;  // pixels, for a kept size (--window allows 8192)
+
+constexpr std::size_t kQuotedBytes = 80;  // of a bad line, quoted in the warning
+
+// What a file that is not a regular one is, for the log line.
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
 
 std::string trim(const std::string& s) {
     const char* ws = " \t\r\n";
@@ -58,10 +72,15 @@ bool parseSize(const std::string& s, int& w, int& h) {
 }  // namespace
 
 DesktopSettings DesktopSettings::parse(const std::string& text, const std::string& source) {
+    return parseText(text, source, true);
+}
+
+DesktopSettings DesktopSettings::parseText(const std::string& text, const std::string& source, bool warn) {
     DesktopSettings s;
     std::istringstream in(text);
     std::string line;
-    int lineNo = 0;
+    int lineNo = 0, ignored = 0;
+    std::string first;  // what was wrong with the first line ignored
     while (std::getline(in, line)) {
         ++lineNo;
         std::string::size_type hash = line.find('#');
@@ -72,6 +91,7 @@ DesktopSettings DesktopSettings::parse(const std::string& text, const std::strin
         const std::string key = trim(line.substr(0, eq));
         const std::string value = eq == std::string::npos ? "" : trim(line.substr(eq + 1));
         bool ok = eq != std::string::npos;
+        bool known = true;
         long v = 0;
         if (!ok) {
         } else if (key == "mute") {
@@ -84,27 +104,79 @@ DesktopSettings DesktopSettings::parse(const std::string& text, const std::strin
         } else if (key == "window") {
             ok = parseSize(value, s.windowWidth, s.windowHeight);
         } else {
-            eng::log(eng::LOG_WARN, kTag, "%s:%d: unknown setting '%s' ignored", source.c_str(), lineNo,
-                     key.c_str());
-            continue;
+            ok = known = false;
         }
-        if (!ok)
-            eng::log(eng::LOG_WARN, kTag, "%s:%d: cannot read '%s', the default is kept", source.c_str(),
-                     lineNo, line.c_str());
+        if (ok) continue;
+        if (ignored++ == 0)
+            first = std::to_string(lineNo) + (known ? ": cannot read '" + eng::Utf8::shorten(line, kQuotedBytes) + "'"
+                                                    : ": unknown setting '" + eng::Utf8::shorten(key, kQuotedBytes) + "'");
     }
+    // One line however many were ignored: a file of junk must not flood the log.
+    if (!warn) {
+    } else if (ignored == 1)
+        eng::log(eng::LOG_WARN, kTag, "%s:%s, the default is kept", source.c_str(), first.c_str());
+    else if (ignored > 1)
+        eng::log(eng::LOG_WARN, kTag, "%s: %d lines ignored, the defaults are kept for them (first at line %s)",
+                 source.c_str(), ignored, first.c_str());
+    s.loaded_ = std::make_shared<DesktopSettings>(s);
     return s;
 }
 
 DesktopSettings DesktopSettings::load(const std::string& dir) {
     const std::string path = dir + kFileName;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        eng::log(eng::LOG_INFO, kTag, "no %s yet (%s): default settings", path.c_str(), std::strerror(errno));
-        return DesktopSettings();
+    std::string text;
+    if (!readText(path, text, true)) {
+        DesktopSettings defaults;
+        defaults.loaded_ = std::make_shared<DesktopSettings>();
+        return defaults;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path);
+    return parse(text, path);
+}
+
+bool DesktopSettings::readText(const std::string& path, std::string& text, bool warn) {
+    // Opened without waiting (a FIFO would block the open) and looked at before it is read: only
+    // a regular file of a sane size is read, never a device, pipe or directory.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (!warn) return false;
+        if (errno == ENOENT)
+            eng::log(eng::LOG_INFO, kTag, "no %s yet: default settings", path.c_str());
+        else
+            eng::log(eng::LOG_WARN, kTag, "cannot read %s (%s): default settings", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0;
+    if (!ok) {
+        if (warn) eng::log(eng::LOG_WARN, kTag, "cannot read %s (%s): default settings", path.c_str(), std::strerror(errno));
+    } else if (!S_ISREG(st.st_mode)) {
+        if (warn) eng::log(eng::LOG_WARN, kTag, "%s is %s, not a settings file: default settings", path.c_str(), kindOf(st.st_mode));
+        ok = false;
+    } else if (st.st_size > kMaxFileBytes) {
+        if (warn) eng::log(eng::LOG_WARN, kTag, "%s is %lld bytes, more than the %d a settings file may have: default settings",
+                 path.c_str(), static_cast<long long>(st.st_size), kMaxFileBytes);
+        ok = false;
+    }
+    // A file that grows while it is read is cut at the cap.
+    std::vector<char> buf(std::size_t(kMaxFileBytes) + 1);
+    std::size_t got = 0;
+    while (ok && got < buf.size()) {
+        const ssize_t n = ::read(fd, buf.data() + got, buf.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (warn) eng::log(eng::LOG_WARN, kTag, "cannot read %s (%s): default settings", path.c_str(), std::strerror(errno));
+            ok = false;
+        }
+        if (n <= 0) break;
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    if (ok && got > std::size_t(kMaxFileBytes)) {
+        if (warn) eng::log(eng::LOG_WARN, kTag, "%s grew past %d bytes while it was read: default settings", path.c_str(), kMaxFileBytes);
+        ok = false;
+    }
+    if (ok) text.assign(buf.data(), got);
+    return ok;
 }
 
 std::string DesktopSettings::format() const {
@@ -117,8 +189,26 @@ std::string DesktopSettings::format() const {
     return out.str();
 }
 
+DesktopSettings DesktopSettings::mergedWithFile(const std::string& path) const {
+    if (!loaded_) return *this;
+    // Another copy of the game may have changed the file since this one read it: only the
+    // keys this copy changed since then go over what the file holds now.
+    std::string text;
+    DesktopSettings out = readText(path, text, false) ? parseText(text, path, false) : DesktopSettings();
+    const DesktopSettings& was = *loaded_;
+    if (muted != was.muted) out.muted = muted;
+    if (volume != was.volume) out.volume = volume;
+    if (fullscreen != was.fullscreen) out.fullscreen = fullscreen;
+    if (windowWidth != was.windowWidth || windowHeight != was.windowHeight) {
+        out.windowWidth = windowWidth;
+        out.windowHeight = windowHeight;
+    }
+    return out;
+}
+
 bool DesktopSettings::save(const std::string& dir) const {
     const std::string path = dir + kFileName;
+    const DesktopSettings merged = mergedWithFile(path);
     std::string tmpl = path + ".XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
@@ -127,7 +217,7 @@ bool DesktopSettings::save(const std::string& dir) const {
         eng::log(eng::LOG_ERROR, kTag, "cannot write %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
-    const std::string text = format();
+    const std::string text = merged.format();
     std::size_t done = 0;
     bool ok = true;
     while (ok && done < text.size()) {
@@ -145,7 +235,15 @@ bool DesktopSettings::save(const std::string& dir) const {
         eng::log(eng::LOG_ERROR, kTag, "cannot write %s: %s", path.c_str(), std::strerror(errno ? errno : err));
         std::remove(name.data());
     }
+    // What this copy has written is the base its next changes are told from.
+    if (ok && loaded_) *loaded_ = DesktopSettings(*this).withoutBase();
     return ok;
+}
+
+DesktopSettings DesktopSettings::withoutBase() const {
+    DesktopSettings s = *this;
+    s.loaded_.reset();
+    return s;
 }
 
 void DesktopSettings::stepVolume(int steps) {

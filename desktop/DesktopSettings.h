@@ -1,15 +1,19 @@
 // The desktop player's own settings (sound, fullscreen, window size), kept in "settings.ini"
 // in the data directory beside the saved progress.
 #pragma once
+#include <memory>
 #include <string>
 
 /// One `key=value` line per setting; `#` starts a comment. A missing or unreadable file, or a
-/// line that makes no sense, leaves the defaults in place (with a log line), never a failure.
+/// line that makes no sense, leaves the defaults in place (with one log line per read however
+/// many lines were ignored), never a failure. Only a regular file of at most kMaxFileBytes is
+/// read: a FIFO, device, directory or larger file gives the defaults and a line naming it.
 class DesktopSettings {
 public:
     static constexpr const char* kFileName = "settings.ini";
     static constexpr int kVolumeStep = 10;  // percent per press of - or +
     static constexpr int kMaxVolume = 100;  // percent
+    static constexpr int kMaxFileBytes = 64 * 1024;
 
     bool muted = false;
     int volume = kMaxVolume;  // percent, 0..100
@@ -24,10 +28,22 @@ public:
     /// The file's text for these settings.
     std::string format() const;
     /// Writes the file atomically (a temporary file in `dir`, then a rename over the old one),
-    /// so that a crash never leaves half a file. False (and a log line) on failure.
+    /// so that a crash never leaves half a file. Settings that came from `load` write only the
+    /// keys changed since the load (or the last save) over what the file holds now, so two
+    /// copies of the game do not undo each other's changes. False (and a log line) on failure.
     bool save(const std::string& dir) const;
 
     /// One volume step up or down, kept within 0..100.
     void stepVolume(int steps);
+    /// Compares the settings (not what they were loaded from).
     bool operator==(const DesktopSettings& o) const;
+
+private:
+    static DesktopSettings parseText(const std::string& text, const std::string& source, bool warn);
+    static bool readText(const std::string& path, std::string& text, bool warn);
+    DesktopSettings mergedWithFile(const std::string& path) const;
+    DesktopSettings withoutBase() const;
+    /// The values as read or last written, shared by the copies of these settings; null for
+    /// settings made in code, which write every key.
+    std::shared_ptr<DesktopSettings> loaded_;
 };

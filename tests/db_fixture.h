@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordStore.h"
 #include "db_support.h"
 #include "engine/FileUtils.h"
 #include "engine/Ref.h"
@@ -23,6 +24,7 @@ protected:
         eng::Trace::get().setSink([this](const std::string& line) { trace.push_back(line); });
     }
     void TearDown() override {
+        RecordStore::get().reset();
         eng::AutoreleasePool::drain();
         eng::Trace::get().setSink(nullptr);
         eng::FileUtils::getInstance()->reset();

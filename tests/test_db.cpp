@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DBWrapper.h"
+#include "RecordStore.h"
 #include "UserTable.h"
 #include "VisitUtil.h"
 #include "case_names.h"
@@ -92,10 +93,25 @@ TEST_P(ClearRound, OnlyTheNewestOpenRoundRaisesNo) {
     const ClearCase c = GetParam();
     ASSERT_TRUE(dbtest::writeRow(db(), c.storedNo, 17));
     UserTable* t = UserTable::create();
-    if (c.clearedRound == t->getNo()) {
-        t->setNo(t->getNo() + 1);
-        t->save();
-    }
+    t->saveClear(c.clearedRound);
+    EXPECT_EQ(dbtest::readRow(db()), (Row{1, c.expectedNo, 17}));
+}
+
+// The same rule when the row could not be read at the clear (another program held the file
+// since the launch): it is applied in the file once the file is free.
+TEST_P(ClearRound, TheRuleHoldsWhenTheRowWasUnknown) {
+    const ClearCase c = GetParam();
+    ASSERT_TRUE(dbtest::writeRow(db(), c.storedNo, 17));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+    UserTable* t = UserTable::create();
+    ASSERT_FALSE(t->isLoaded());
+    t->saveClear(c.clearedRound);
+    EXPECT_TRUE(RecordStore::get().progressWaiting());
+    ASSERT_EQ(sqlite3_exec(other, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_TRUE(RecordStore::get().flush());
     EXPECT_EQ(dbtest::readRow(db()), (Row{1, c.expectedNo, 17}));
 }
 
@@ -335,9 +351,10 @@ TEST_F(SavedState, ReadOnlyDirectoryKeepsTheStoredRow) {
         readNo = t->getNo();
         readCnt = t->getVisitCnt();
     }
-    // The row is still read (the game shows the progress) but cannot be changed.
-    EXPECT_EQ(readNo, 4);
-    EXPECT_EQ(readCnt, 9);
+    // The row is still read and cannot be changed; the game shows the progress that waits.
+    EXPECT_EQ(readNo, 5);
+    EXPECT_EQ(readCnt, 10);
+    EXPECT_TRUE(RecordStore::get().progressWaiting());
     EXPECT_EQ(dbtest::fileBytes(db()), before);
     EXPECT_EQ(dbtest::readRow(db()), (Row{1, 4, 9}));
     EXPECT_TRUE(logged("UPDATE 失敗", kError));

@@ -1,7 +1,14 @@
 // settings.ini in a real temporary directory: what is read from good, odd and broken files,
 // that what is written reads back the same, and that a write never leaves half a file.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
 
 #include <fstream>
 #include <sstream>
@@ -98,12 +105,117 @@ TEST_F(SettingsFile, SaveReadsBackAndReplacesTheOldFileWhole) {
 TEST_F(SettingsFile, AFailedSaveLeavesTheOldFileAndSaysSo) {
     write("volume=20\n");
     ASSERT_EQ(chmod(data.path().c_str(), 0500), 0);  // the directory takes no new file
-    const bool saved = make(true, 90, false, 0, 0).save(dir());
+    bool saved = true;
+    {
+        dbtest::PermissionsEnforced enforced;  // also as root
+        ASSERT_TRUE(enforced.effective());
+        saved = make(true, 90, false, 0, 0).save(dir());
+    }
     chmod(data.path().c_str(), 0700);
-    if (saved) GTEST_SKIP() << "running as root: the directory stays writable";
     EXPECT_FALSE(saved);
     EXPECT_EQ(DesktopSettings::load(dir()).volume, 20);
     EXPECT_FALSE(logs.empty());
+}
+
+// Two copies of the game, each with the settings it read at its start: what each one changes
+// stays, whichever saves last.
+TEST_F(SettingsFile, TwoCopiesDoNotUndoEachOthersChanges) {
+    write("volume=50\nwindow=450x800\n");
+    DesktopSettings a = DesktopSettings::load(dir());
+    DesktopSettings b = DesktopSettings::load(dir());
+    a.volume = 30;
+    ASSERT_TRUE(a.save(dir()));
+    b.muted = true;
+    ASSERT_TRUE(b.save(dir()));
+    a.fullscreen = true;
+    ASSERT_TRUE(a.save(dir()));
+    b.windowWidth = 360;
+    b.windowHeight = 640;
+    ASSERT_TRUE(b.save(dir()));
+    EXPECT_TRUE(DesktopSettings::load(dir()) == make(true, 30, true, 360, 640)) << read();
+    EXPECT_EQ(dbtest::listDir(data.path()), std::vector<std::string>({"settings.ini"}));
+}
+
+// What load does with `path` in a child process, so that a read that blocks ends the child, not
+// the test: the settings' format and the number of log lines, or "blocked".
+std::string loadInAChild(const std::string& dir, int& logLines) {
+    int out[2];
+    if (pipe(out) != 0) return "no pipe";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::close(out[0]);
+        int lines = 0;
+        eng::Trace::get().setSink([&lines, &dir](const std::string& l) {
+            if (l.find(dir) != std::string::npos) ++lines;  // a line that names the file
+        });
+        const std::string format = DesktopSettings::load(dir).format();
+        const std::string text = format + "\n" + std::to_string(lines);
+        ssize_t n = ::write(out[1], text.data(), text.size());
+        _exit(n == ssize_t(text.size()) ? 0 : 1);
+    }
+    ::close(out[1]);
+    std::string got;
+    char buf[4096];
+    pollfd p{out[0], POLLIN, 0};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0) {
+            kill(pid, SIGKILL);
+            got = "blocked";
+            break;
+        }
+        const ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, std::size_t(n));
+    }
+    ::close(out[0]);
+    waitpid(pid, nullptr, 0);
+    const auto nl = got.rfind('\n');
+    if (got == "blocked" || nl == std::string::npos) return got;
+    logLines = std::atoi(got.c_str() + nl + 1);
+    return got.substr(0, nl);
+}
+
+struct OddFileCase {
+    const char* name;
+    void (*make)(const std::string& path);
+};
+
+const OddFileCase kOddFiles[] = {
+    {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+    {"link_to_dev_zero", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
+    {"directory", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }},
+    {"ten_megabytes_of_bad_lines",
+     [](const std::string& p) {
+         std::ofstream out(p, std::ios::binary);
+         const std::string line = "this is no setting at all\n";
+         for (std::size_t done = 0; done < 10u * 1024 * 1024; done += line.size()) out << line;
+     }},
+};
+
+class OddSettingsFile : public SettingsFile, public ::testing::WithParamInterface<OddFileCase> {};
+
+// A file in the place of settings.ini that is no settings file gives the defaults at once and
+// one line that names it.
+TEST_P(OddSettingsFile, GivesTheDefaultsAndOneLine) {
+    const std::string path = data.file(DesktopSettings::kFileName);
+    GetParam().make(path);
+    int lines = -1;
+    EXPECT_EQ(loadInAChild(dir(), lines), DesktopSettings().format());
+    EXPECT_EQ(lines, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OddSettingsFile, ::testing::ValuesIn(kOddFiles),
+                         [](const ::testing::TestParamInfo<OddFileCase>& i) { return std::string(i.param.name); });
+
+TEST_F(SettingsFile, ManyBadLinesMakeOneWarningThatCountsThem) {
+    std::string text = "volume=40\n";
+    for (int i = 0; i < 1000; ++i) text += "colour=red\n";
+    write(text);
+    EXPECT_EQ(DesktopSettings::load(dir()).volume, 40);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(logs[0].find("1000 lines ignored"), std::string::npos) << logs[0];
 }
 
 TEST(SettingsVolume, StepsStayWithinTheRange) {

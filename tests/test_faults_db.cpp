@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,13 +15,21 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "DBWrapper.h"
+#include "OffscreenRun.h"
+#include "RecordStore.h"
+#include "SelectLayer.h"
+#include "TitleLayer.h"
+#include "game_support.h"
+#include "scene_support.h"
 #include "db_fixture.h"
 #include "UserTable.h"
 #include "VisitUtil.h"
@@ -188,152 +197,398 @@ protected:
     }
 };
 
-// --- another process holds the file -----------------------------------------------------------
+// --- another program holds the file ------------------------------------------------------------
 
-// A child process that opens the database, runs `sql` (which leaves a transaction open and a
-// lock held), tells the parent, and keeps the lock until the parent lets it go; then it rolls
-// its transaction back.
-class LockingProcess {
+// Waits cut short so that a test of a held file takes a fraction of a second: the background
+// writer's wait for the lock and its rest between tries.
+class ShortWaits {
 public:
-    LockingProcess(const std::string& dbFile, const char* sql) {
-        if (pipe(ready_) != 0 || pipe(release_) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            ::close(ready_[0]);
-            ::close(release_[1]);
-            sqlite3* h = nullptr;
-            char ok = 'n';
-            if (sqlite3_open(dbFile.c_str(), &h) == SQLITE_OK &&
-                sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
-                ok = 'y';
-            if (::write(ready_[1], &ok, 1) != 1) _exit(2);
-            char c;
-            while (::read(release_[0], &c, 1) < 0 && errno == EINTR) {
-            }
-            // The other program gives up its transaction: what it changed is not kept.
-            sqlite3_exec(h, "rollback", nullptr, nullptr, nullptr);
-            sqlite3_close(h);
-            _exit(0);
-        }
-        ::close(ready_[1]);
-        ::close(release_[0]);
-        char c = 'n';
-        locked_ = pid_ > 0 && ::read(ready_[0], &c, 1) == 1 && c == 'y';
+    ShortWaits() {
+        DBWrapper::setBusyTimeoutMs(kBusyMs);
+        RecordStore::setRetryIntervalMs(kRetryMs);
     }
-    ~LockingProcess() { release(); }
+    ~ShortWaits() {
+        RecordStore::get().reset();
+        DBWrapper::setBusyTimeoutMs(DBWrapper::kDefaultBusyTimeoutMs);
+        RecordStore::setRetryIntervalMs(RecordStore::kDefaultRetryIntervalMs);
+    }
+    static constexpr int kBusyMs = 20, kRetryMs = 10;
+};
+
+// Another connection (the sqlite3 client, a backup) holding a lock on the file until it is let
+// go; it then rolls its transaction back, so what it changed is not kept.
+class OtherConnection {
+public:
+    OtherConnection(const std::string& dbFile, const char* sql) {
+        locked_ = sqlite3_open(dbFile.c_str(), &db_) == SQLITE_OK &&
+                  sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~OtherConnection() { release(); }
+    OtherConnection(const OtherConnection&) = delete;
+    OtherConnection& operator=(const OtherConnection&) = delete;
     bool locked() const { return locked_; }
-    /// Lets the child end its transaction and exit; waits for it.
     void release() {
-        if (pid_ <= 0) return;
-        char c = 'x';
-        if (::write(release_[1], &c, 1) != 1) kill(pid_, SIGKILL);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        ::close(release_[1]);
-        ::close(ready_[0]);
-        pid_ = -1;
+        if (!db_) return;
+        sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+        db_ = nullptr;
     }
 
 private:
-    int ready_[2] = {-1, -1}, release_[2] = {-1, -1};
-    pid_t pid_ = -1;
+    sqlite3* db_ = nullptr;
     bool locked_ = false;
 };
 
 struct LockCase {
     const char* name;
-    const char* sql;    // leaves the lock held
-    bool readsMeanwhile;  // a record can still be read while the lock is held
+    const char* sql;      // leaves the lock held
+    bool readsMeanwhile;  // the row can still be read while the lock is held
 };
 
-class LockedFile : public Faults, public ::testing::WithParamInterface<LockCase> {};
+const LockCase kLocks[] = {
+    {"exclusive", "begin exclusive; update user_table set no = 99 where id = 1", false},
+    {"writer", "begin immediate; update user_table set no = 99 where id = 1", true},
+    // A writer waiting for the reader to let go keeps new readers out meanwhile.
+    {"reader", "begin; select count(*) from user_table", false},
+};
+std::string lockName(const ::testing::TestParamInfo<LockCase>& i) { return i.param.name; }
 
-TEST_P(LockedFile, SaveFailsLoggedKeepsTheRowAndWorksOnceTheLockGoes) {
+// The game in frames, each one timed.
+class TimedRun {
+public:
+    explicit TimedRun(const std::string& dataDir) : run_(options(dataDir)) {}
+    OffscreenRun& run() { return run_; }
+    void step() {
+        const auto start = std::chrono::steady_clock::now();
+        run_.step(1);
+        slowest_ = std::max(slowest_, std::chrono::steady_clock::now() - start);
+    }
+    /// Steps until `done` holds after a frame; false if it did not within `limit` of wall
+    /// time (offscreen frames run as fast as they can, the background writer at its own pace).
+    bool stepUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            step();
+            if (done()) return true;
+        }
+        return false;
+    }
+    /// Plays a replay's taps (the round started in frame 0) until the round select has been up
+    /// for `framesAfter` frames; `beforeFrame` runs before each frame. False if it never comes.
+    bool playToSelect(const std::vector<unsigned long>& taps, unsigned long framesAfter,
+                      const std::function<void()>& beforeFrame) {
+        std::size_t next = 0;
+        unsigned long selectFrom = 0;
+        while (run_.frame() < kMaxReplayFrames) {
+            beforeFrame();
+            while (next < taps.size() && taps[next] == run_.frame()) run_.tap(gametest::kTapX, gametest::kTapY), ++next;
+            step();
+            if (selectFrom == 0 && run_.layer<SelectLayer>()) selectFrom = run_.frame();
+            if (selectFrom && run_.frame() >= selectFrom + framesAfter) return true;
+        }
+        return false;
+    }
+    static constexpr unsigned long kMaxReplayFrames = 6000;
+    double slowestMs() const { return std::chrono::duration<double, std::milli>(slowest_).count(); }
+
+private:
+    static OffscreenRun::Options options(const std::string& dir) {
+        OffscreenRun::Options o;
+        o.dataDir = dir;
+        return o;
+    }
+    OffscreenRun run_;
+    std::chrono::steady_clock::duration slowest_{};
+};
+OffscreenRun::Options TimedRunOptions(const std::string& dir) {
+    OffscreenRun::Options o;
+    o.dataDir = dir;
+    return o;
+}
+
+// The frames of the taps of a round's replay.
+std::vector<unsigned long> replayTaps(int round) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/replays/round%02d.script", round);
+    std::ifstream in(std::string(BLAZE_SOURCE_DIR) + name);
+    std::vector<unsigned long> taps;
+    std::string line;
+    while (std::getline(in, line)) {
+        unsigned long frame = 0;
+        char command[16] = {};
+        if (std::sscanf(line.c_str(), "%lu %15s", &frame, command) == 2 && std::string(command) == "touch")
+            taps.push_back(frame);
+    }
+    return taps;
+}
+
+// No frame may take longer, the one that builds a scene included (a wait on the lock took
+// seconds). The sanitizers' unoptimised build draws and decodes several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kFrameBudgetMs = 200;
+#else
+constexpr double kFrameBudgetMs = 50;
+#endif
+// How long the writer gets to land a change once the file is free: far more than it needs.
+constexpr std::chrono::milliseconds kLandingTime(10000);
+bool noticeShown(OffscreenRun& run) { return run.dump().find("\"class\":\"SaveNotice\"") != std::string::npos; }
+
+class HeldAcrossAClear : public ::testing::TestWithParam<LockCase> {};
+
+// Round 5 is played from its replay while another program holds the file from before the goal
+// until the round select has been up for a while: no frame waits, the select scene shows round 6
+// open and says the clear is not saved yet; once the lock goes the clear lands and the notice
+// goes.
+TEST_P(HeldAcrossAClear, TheClearLandsAfterItAndNoFrameWaits) {
+    constexpr int kRound = 5;
+    constexpr unsigned long kLockFrom = 100, kHeldAfterGoal = 300;
+    dbtest::TempDir data;
+    const std::string db = data.file("karakuri.db");
+    ASSERT_TRUE(dbtest::writeRow(db, kRound, 9));
+    ShortWaits waits;
+    TimedRun timed(data.path());
+    OffscreenRun& run = timed.run();
+    run.launch();
+    run.startRound(kRound);
+    const std::vector<unsigned long> taps = replayTaps(kRound);
+    ASSERT_FALSE(taps.empty());
+
+    std::unique_ptr<OtherConnection> other;
+    ASSERT_TRUE(timed.playToSelect(taps, kHeldAfterGoal, [&] {
+        if (run.frame() != kLockFrom) return;
+        other = std::make_unique<OtherConnection>(db, GetParam().sql);
+        EXPECT_TRUE(other->locked());
+    })) << "the replay did not reach the round select";
+    EXPECT_TRUE(noticeShown(run));
+    EXPECT_TRUE(RecordStore::get().progressWaiting());
+    // The raised progress is what the scene shows: round 6 is the newest open round.
+    eng::MenuItemSprite* red = scenetest::button(scenetest::scene(), "select_btn_red.png");
+    ASSERT_NE(red, nullptr);
+    EXPECT_NEAR(scenetest::centre(red).x, SelectLayer::gridPoint(kRound).x, 0.01);
+    EXPECT_NEAR(scenetest::centre(red).y, SelectLayer::gridPoint(kRound).y, 0.01);
+    if (GetParam().readsMeanwhile) {
+        EXPECT_EQ(dbtest::readRow(db)->no, kRound);
+    }
+
+    other->release();
+    EXPECT_TRUE(timed.stepUntil([&] { return !RecordStore::get().waiting(); }, kLandingTime));
+    EXPECT_EQ(dbtest::readRow(db), (Row{1, kRound + 1, 10}));
+    timed.step();
+    EXPECT_FALSE(noticeShown(run));
+    RecordProperty("slowestFrameMs", std::to_string(timed.slowestMs()));
+    EXPECT_LT(timed.slowestMs(), kFrameBudgetMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HeldAcrossAClear, ::testing::ValuesIn(kLocks), lockName);
+
+// --- a real small disk: full, or mounted read-only -------------------------------------------
+
+// A 64 KB tmpfs of the test's own (mounting needs root, as CI runs).
+class SmallDisk {
+public:
+    SmallDisk() {
+        if (::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, "size=64k") == 0)
+            mounted_ = true;
+        else
+            why_ = std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    const std::string& path() const { return dir_.path(); }
+    std::string file(const std::string& name) const { return dir_.file(name); }
+    bool remount(bool readOnly) {
+        return ::mount("tmpfs", dir_.path().c_str(), "tmpfs", MS_REMOUNT | (readOnly ? MS_RDONLY : 0), "size=64k") == 0;
+    }
+    /// Fills what is left with a file of its own.
+    bool fill() {
+        std::FILE* f = std::fopen(file("filler").c_str(), "wb");
+        if (!f) return false;
+        std::vector<char> block(512, 'x');
+        while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+        }
+        std::fclose(f);
+        return true;
+    }
+    void unfill() { std::filesystem::remove(file("filler")); }
+
+private:
+    dbtest::TempDir dir_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+struct DiskCase {
+    const char* name;
+    bool (*spoil)(SmallDisk&);
+    bool (*mend)(SmallDisk&);
+};
+const DiskCase kDisks[] = {
+    {"full", [](SmallDisk& d) { return d.fill(); }, [](SmallDisk& d) { return d.unfill(), true; }},
+    {"read_only", [](SmallDisk& d) { return d.remount(true); }, [](SmallDisk& d) { return d.remount(false); }},
+};
+
+class UnwritableDisk : public ::testing::TestWithParam<DiskCase> {};
+
+// Round 5 cleared on a disk that cannot take the save: the select scene shows round 6 open and
+// the notice; once there is room (or the disk is writable again) the clear lands and the notice
+// goes.
+TEST_P(UnwritableDisk, TheNoticeShowsAndTheClearLandsOnceTheDiskIsWritable) {
+    constexpr int kRound = 5;
+    SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.why() << "); it needs root";
+    const std::string db = disk.file("karakuri.db");
+    ASSERT_TRUE(dbtest::writeRow(db, kRound, 9));
+    ShortWaits waits;
+    {
+        TimedRun timed(disk.path());
+        OffscreenRun& run = timed.run();
+        run.launch();
+        run.startRound(kRound);
+        ASSERT_TRUE(GetParam().spoil(disk));
+        ASSERT_TRUE(timed.playToSelect(replayTaps(kRound), 120, [] {}));
+        EXPECT_TRUE(noticeShown(run));
+        EXPECT_TRUE(run.traced("UPDATE 失敗"));
+        EXPECT_EQ(dbtest::readRow(db), (Row{1, kRound, 10}));
+        eng::MenuItemSprite* red = scenetest::button(scenetest::scene(), "select_btn_red.png");
+        ASSERT_NE(red, nullptr);
+        EXPECT_NEAR(scenetest::centre(red).x, SelectLayer::gridPoint(kRound).x, 0.01);
+
+        ASSERT_TRUE(GetParam().mend(disk));
+        EXPECT_TRUE(timed.stepUntil([&] { return !RecordStore::get().waiting(); }, kLandingTime));
+        timed.step();
+        EXPECT_FALSE(noticeShown(run));
+        EXPECT_LT(timed.slowestMs(), kFrameBudgetMs);
+    }
+    EXPECT_EQ(dbtest::readRow(db), (Row{1, kRound + 1, 10}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UnwritableDisk, ::testing::ValuesIn(kDisks),
+                         [](const ::testing::TestParamInfo<DiskCase>& i) { return std::string(i.param.name); });
+
+class HeldSinceBeforeTheLaunch : public ::testing::TestWithParam<LockCase> {};
+
+// A launch while the file is held reaches its first frame at once (the title: the file is from
+// an earlier launch), and its visit is counted when the lock goes.
+TEST_P(HeldSinceBeforeTheLaunch, TheFirstFrameComesAtOnceAndTheVisitCountsLater) {
+    dbtest::TempDir data;
+    const std::string db = data.file("karakuri.db");
+    ASSERT_TRUE(dbtest::writeRow(db, 3, 7));
+    ShortWaits waits;
+    DBWrapper::setBusyTimeoutMs(DBWrapper::kDefaultBusyTimeoutMs);  // the game's own wait
+    OtherConnection other(db, GetParam().sql);
+    ASSERT_TRUE(other.locked());
+
+    TimedRun timed(data.path());
+    OffscreenRun& run = timed.run();
+    const auto start = std::chrono::steady_clock::now();
+    run.launch();
+    timed.step();
+    const double firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_NE(run.layer<TitleLayer>(), nullptr);
+    for (int i = 0; i < 60; ++i) timed.step();
+    if (GetParam().readsMeanwhile) {
+        EXPECT_EQ(dbtest::readRow(db)->visitCnt, 7);
+    }
+
+    other.release();
+    EXPECT_TRUE(timed.stepUntil([&] { return !RecordStore::get().waiting(); }, kLandingTime));
+    EXPECT_EQ(dbtest::readRow(db), (Row{1, 3, 8}));
+    // A wide bound: a launch that waited on the lock took seconds.
+    RecordProperty("firstFrameMs", std::to_string(firstFrameMs));
+    EXPECT_LT(firstFrameMs, 1000.0);
+    EXPECT_LT(timed.slowestMs(), kFrameBudgetMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HeldSinceBeforeTheLaunch, ::testing::ValuesIn(kLocks), lockName);
+
+// The round select built while the row could not be read since the launch shows round 1 only;
+// once the file is free it is built again with the real progress.
+TEST(HeldSinceBeforeTheLaunchSelect, TheRoundSelectShowsTheProgressOnceItIsKnown) {
+    dbtest::TempDir data;
+    const std::string db = data.file("karakuri.db");
+    ASSERT_TRUE(dbtest::writeRow(db, 3, 7));
+    ShortWaits waits;
+    auto other = std::make_unique<OtherConnection>(db, kLocks[0].sql);
+    ASSERT_TRUE(other->locked());
+    TimedRun timed(data.path());
+    OffscreenRun& run = timed.run();
+    run.launch();
+    timed.step();
+    ASSERT_TRUE(scenetest::tapButton(run, "title_btn_start.png"));
+    ASSERT_TRUE(scenetest::reach(run, "SelectLayer"));
+    EXPECT_EQ(scenetest::sprites(scenetest::scene(), "select_btn_key.png").size(), 19u);
+
+    other.reset();
+    EXPECT_TRUE(timed.stepUntil([] { return RecordStore::get().rowKnown(); }, kLandingTime));
+    for (int i = 0; i < 5; ++i) timed.step();
+    ASSERT_NE(run.layer<SelectLayer>(), nullptr);
+    EXPECT_EQ(scenetest::sprites(scenetest::scene(), "select_btn_key.png").size(), 17u);
+    eng::MenuItemSprite* red = scenetest::button(scenetest::scene(), "select_btn_red.png");
+    ASSERT_NE(red, nullptr);
+    EXPECT_NEAR(scenetest::centre(red).x, SelectLayer::gridPoint(2).x, 0.01);
+    EXPECT_EQ(dbtest::readRow(db), (Row{1, 3, 8}));
+    EXPECT_LT(timed.slowestMs(), kFrameBudgetMs);
+}
+
+// The app going to the background makes one more try at once (the phone may end it there).
+TEST(HeldFileAtBackground, TheAppGoingToTheBackgroundSavesWhatWaits) {
+    dbtest::TempDir data;
+    const std::string db = data.file("karakuri.db");
+    ASSERT_TRUE(dbtest::writeRow(db, 3, 7));
+    ShortWaits waits;
+    RecordStore::setRetryIntervalMs(60 * 60 * 1000);  // no try of its own
+    auto other = std::make_unique<OtherConnection>(db, kLocks[0].sql);
+    ASSERT_TRUE(other->locked());
+    OffscreenRun run(TimedRunOptions(data.path()));
+    run.launch();
+    run.step(1);
+    EXPECT_TRUE(RecordStore::get().waiting());
+    other.reset();
+    run.step(1);
+    EXPECT_EQ(dbtest::readRow(db), (Row{1, 3, 7}));
+    run.background();
+    EXPECT_EQ(dbtest::readRow(db), (Row{1, 3, 8}));
+    EXPECT_FALSE(RecordStore::get().waiting());
+}
+
+// A record made while the file is held shows what was last read and what waits; a save made
+// then is kept and lands at the next try once the lock goes, and the app going to the
+// background is such a try.
+class HeldFile : public Faults, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(HeldFile, ASaveWaitsAndLandsWhenTheAppGoesToTheBackground) {
     ASSERT_TRUE(dbtest::writeRow(db(), 7, 20));
+    ShortWaits waits;
+    RecordStore::setRetryIntervalMs(60 * 60 * 1000);  // no try of its own: only the flush
     UserTable* t = UserTable::create();
     ASSERT_TRUE(t->isLoaded());
-    t->retain();
     t->setNo(8);
-    t->setVisitCnt(21);
 
-    LockingProcess other(db(), GetParam().sql);
+    OtherConnection other(db(), GetParam().sql);
     ASSERT_TRUE(other.locked());
     t->save();
     EXPECT_TRUE(logged("UPDATE 失敗 : database is locked"));
-    Row meanwhile = gameRow();
-    if (GetParam().readsMeanwhile) {
-        EXPECT_EQ(meanwhile, (Row{1, 7, 20})) << "the game read something else during the lock";
-    } else {
-        EXPECT_EQ(meanwhile.id, 0) << "read through an exclusive lock";
+    EXPECT_TRUE(RecordStore::get().progressWaiting());
+    EXPECT_EQ(gameRow(), (Row{1, 8, 20})) << "the record does not show the progress that waits";
+    if (std::string(GetParam().name) == "exclusive") {
+        EXPECT_TRUE(logged("Select UserTable error."));
     }
+
     other.release();
-
-    EXPECT_EQ(dbtest::readRow(db()), (Row{1, 7, 20}));
-    trace.clear();
-    t->save();
-    EXPECT_FALSE(logged("UPDATE 失敗"));
-    EXPECT_EQ(dbtest::readRow(db()), (Row{1, 8, 21}));
-    EXPECT_EQ(integrity(), "ok");
-    EXPECT_EQ(dbtest::listDir(dir.path()), std::vector<std::string>{"karakuri.db"});
-    t->release();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, LockedFile,
-    ::testing::Values(LockCase{"exclusive", "begin exclusive", false},
-                      LockCase{"writer", "begin immediate; update user_table set no = 99 where id = 1", true},
-                      LockCase{"reader", "begin; select count(*) from user_table", true}),
-    [](const ::testing::TestParamInfo<LockCase>& i) { return std::string(i.param.name); });
-
-// A lock another program holds for a moment (the sqlite3 client's query, a backup) is waited
-// out: the save made meanwhile is stored and a record made meanwhile reads the row.
-class BriefLock : public Faults, public ::testing::WithParamInterface<LockCase> {
-protected:
-    static constexpr auto kHeld = std::chrono::milliseconds(1500);
-    /// Runs `work` while another process holds the lock of this case, which it lets go after
-    /// kHeld; returns how long `work` took.
-    std::chrono::milliseconds underLock(const std::function<void()>& work) {
-        LockingProcess other(db(), GetParam().sql);
-        EXPECT_TRUE(other.locked());
-        std::thread letGo([&other] {
-            std::this_thread::sleep_for(kHeld);
-            other.release();
-        });
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const auto took = std::chrono::steady_clock::now() - start;
-        letGo.join();
-        return std::chrono::duration_cast<std::chrono::milliseconds>(took);
-    }
-};
-
-TEST_P(BriefLock, ASaveAndAReadWaitForIt) {
-    ASSERT_TRUE(dbtest::writeRow(db(), 7, 20));
-    UserTable* t = UserTable::create();
-    ASSERT_TRUE(t->isLoaded());
-    t->setNo(8);
-    const auto saveTook = underLock([t] { t->save(); });
-    EXPECT_FALSE(logged("UPDATE 失敗"));
+    EXPECT_TRUE(RecordStore::get().flush());
     EXPECT_EQ(dbtest::readRow(db()), (Row{1, 8, 20}));
-    // The save did meet the lock (it could not have finished before the lock went).
-    EXPECT_GE(saveTook, kHeld / 2);
-
-    Row during;
-    underLock([&during] {
-        UserTable* u = UserTable::create();
-        during = Row{u->isLoaded() ? 1 : 0, u->getNo(), u->getVisitCnt()};
-    });
-    EXPECT_FALSE(logged("Select UserTable error."));
-    EXPECT_EQ(during, (Row{1, 8, 20}));
+    EXPECT_FALSE(RecordStore::get().progressWaiting());
     EXPECT_EQ(integrity(), "ok");
+    RecordStore::get().reset();
+    EXPECT_EQ(dbtest::listDir(dir.path()), std::vector<std::string>{"karakuri.db"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BriefLock,
-    ::testing::Values(LockCase{"reader", "begin; select count(*) from user_table", true},
-                      LockCase{"writer", "begin immediate; update user_table set no = 99 where id = 1", true},
-                      LockCase{"exclusive", "begin exclusive", false}),
-    [](const ::testing::TestParamInfo<LockCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, HeldFile, ::testing::ValuesIn(kLocks), lockName);
 
 // --- another copy of the game saves at the same moment ----------------------------------------
 
@@ -411,7 +666,9 @@ TEST_F(Faults, ClearsWhileTheClientReadsInALoopAreAllStored) {
         for (;;) dbtest::sqliteCli(db(), "select no, visit_cnt from user_table");
     }
     setpgid(reader.pid, reader.pid);
-    // Forty saves: a launch counted and a round cleared, twenty times.
+    // Forty saves: a launch counted and a round cleared, twenty times. A save that meets the
+    // client's lock waits for the background writer; none is lost.
+    ShortWaits waits;
     for (int round = 1; round <= UserTable::kMaxNo - 1; ++round) {
         VisitUtil::countUp(1);
         UserTable* t = UserTable::create();
@@ -420,8 +677,8 @@ TEST_F(Faults, ClearsWhileTheClientReadsInALoopAreAllStored) {
         t->save();
         eng::AutoreleasePool::drain();
     }
-    EXPECT_FALSE(logged("UPDATE 失敗"));
-    EXPECT_FALSE(logged("Select UserTable error."));
+    for (int i = 0; i < 100 && RecordStore::get().waiting(); ++i) RecordStore::get().flush();
+    EXPECT_FALSE(RecordStore::get().waiting());
     EXPECT_EQ(dbtest::readRow(db()), (Row{1, UserTable::kMaxNo, 5 + UserTable::kMaxNo - 1}));
 }
 
@@ -432,8 +689,10 @@ TEST_F(Faults, ClearsWhileTheClientReadsInALoopAreAllStored) {
 const long long kFreeBytes[] = {0,    1,    511,  512,  513,  1024, 2048, 4095, 4096,
                                 4097, 4608, 4616, 5000, 6144, 8192, 8704, 12288, 1 << 20};
 
-TEST_F(Faults, ASaveOnAFullDiskKeepsTheOldRowAndTheNextOneWorks) {
+TEST_F(Faults, ASaveOnAFullDiskKeepsTheOldRowAndLandsOnceThereIsRoom) {
     LimitedDisk disk(dir.path());
+    ShortWaits waits;  // declared after the disk: the writer stops before the disk goes
+    RecordStore::setRetryIntervalMs(60 * 60 * 1000);  // no try of its own: only the flush
     bool someFailed = false, succeeded = false;
     for (long long free : kFreeBytes) {
         SCOPED_TRACE("free bytes " + std::to_string(free));
@@ -447,10 +706,13 @@ TEST_F(Faults, ASaveOnAFullDiskKeepsTheOldRowAndTheNextOneWorks) {
         const bool refused = disk.refusals() > 0;
         disk.unlimited();
 
-        const Row r = gameRow();
+        // The game shows the progress either way; the file holds the old row or the new one.
+        EXPECT_EQ(gameRow(), (Row{1, 6, 9}));
+        const auto r = dbtest::readRow(db());
         if (logged("UPDATE 失敗")) {
             EXPECT_TRUE(logged("database or disk is full"));
             EXPECT_EQ(r, (Row{1, 5, 9}));
+            EXPECT_TRUE(RecordStore::get().progressWaiting());
             EXPECT_FALSE(succeeded) << "a save failed with more room than one that worked";
             someFailed = true;
         } else {
@@ -463,12 +725,15 @@ TEST_F(Faults, ASaveOnAFullDiskKeepsTheOldRowAndTheNextOneWorks) {
         EXPECT_EQ(integrity(), "ok");
         EXPECT_EQ(dbtest::listDir(dir.path()), std::vector<std::string>{"karakuri.db"});
 
-        // Room again: the next save of the same kind works.
+        // Room again: what waited lands, and the next save works.
+        EXPECT_TRUE(RecordStore::get().flush());
+        EXPECT_EQ(dbtest::readRow(db()), (Row{1, 6, 9}));
         t = UserTable::create();
         t->setNo(7);
         t->save();
         EXPECT_EQ(dbtest::readRow(db()), (Row{1, 7, 9}));
         eng::AutoreleasePool::drain();
+        RecordStore::get().reset();
         std::filesystem::remove(db());
     }
     EXPECT_TRUE(someFailed);
@@ -477,6 +742,8 @@ TEST_F(Faults, ASaveOnAFullDiskKeepsTheOldRowAndTheNextOneWorks) {
 
 TEST_F(Faults, AFirstLaunchOnAFullDiskLeavesAFileTheNextLaunchCanUse) {
     LimitedDisk disk(dir.path());
+    ShortWaits waits;  // declared after the disk: the writer stops before the disk goes
+    RecordStore::setRetryIntervalMs(60 * 60 * 1000);  // no try of its own
     bool someFailed = false;
     for (long long free : kFreeBytes) {
         SCOPED_TRACE("free bytes " + std::to_string(free));
@@ -489,6 +756,7 @@ TEST_F(Faults, AFirstLaunchOnAFullDiskLeavesAFileTheNextLaunchCanUse) {
 
         // What the first launch left: nothing, an empty database, the first row, or the first
         // row with the visit counted; never a damaged file.
+        RecordStore::get().reset();  // a new launch: what the last one kept in memory is gone
         if (std::filesystem::exists(db())) {
             EXPECT_EQ(integrity(), "ok");
             auto rows = dbtest::readRows(db());
@@ -507,6 +775,7 @@ TEST_F(Faults, AFirstLaunchOnAFullDiskLeavesAFileTheNextLaunchCanUse) {
         EXPECT_GE(after->visitCnt, 1);
         EXPECT_LE(after->visitCnt, 2);
         EXPECT_EQ(integrity(), "ok");
+        RecordStore::get().reset();
         std::filesystem::remove(db());
     }
     EXPECT_TRUE(someFailed);

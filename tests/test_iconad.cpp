@@ -617,19 +617,18 @@ TEST_F(PanelTest, AnAddressPastItsCapIsNotFetched) {
 struct ListFaultCase {
     const char* name;
     std::string url;  // where the list is asked for (the origin is replaced)
+    const char* why;  // in the line that says why the list could not be fetched
 };
 
 TEST_F(PanelTest, AListThatCannotBeFetchedShowsTheBuiltInIcons) {
     const std::string refused = "http://127.0.0.1:" + std::to_string(LoopbackServer::closedPort());
-    server_.serve("/big/icon/txt/list_android.txt", std::string(65 * 1024, 'a'));
     const std::vector<ListFaultCase> cases = {
-        {"refused connection", refused},
-        {"server error", server_.url("/status/500?")},
-        {"stalled answer", server_.url("/stall?")},
-        {"endless answer", server_.url("/endless?")},
-        {"list over its cap", server_.url("/big")},
-        {"redirect to ftp", server_.url("/redirect?to=ftp://127.0.0.1/&x=")},
-        {"not http at all", "file:///etc"},
+        {"refused connection", refused, "Couldn't connect"},
+        {"server error", server_.url("/status/500?"), "HTTP status 500"},
+        {"stalled answer", server_.url("/stall?"), "Operation timed out"},
+        {"endless answer", server_.url("/endless?"), "body larger than"},
+        {"redirect to ftp", server_.url("/redirect?to=ftp://127.0.0.1/&x="), "to ftp://127.0.0.1/ was refused"},
+        {"not http at all", "file:///etc", "file"},
     };
     for (const ListFaultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -637,6 +636,9 @@ TEST_F(PanelTest, AListThatCannotBeFetchedShowsTheBuiltInIcons) {
         run_->clearTrace();
         IconAd* panel = panelFor(nullptr, 1);
         EXPECT_TRUE(run_->traced("IconAd: 通信エラー"));
+        const auto why = run_->traceWith("IconAd: the list could not be fetched: ");
+        ASSERT_EQ(why.size(), 1u);
+        EXPECT_NE(why[0].find(c.why), std::string::npos) << why[0];
         EXPECT_TRUE(icons(panel).empty());
         auto items = scenetest::all<MenuItemSprite>(panel);
         ASSERT_EQ(items.size(), 4u);
@@ -655,6 +657,59 @@ TEST_F(PanelTest, AListThatCannotBeFetchedShowsTheBuiltInIcons) {
         EXPECT_EQ(panel->getShownCount(), 0);
         EXPECT_TRUE(panel->getShownIds().empty());
         panel->removeFromParent();
+    }
+}
+
+// A list past its 64 KB is read as far as its last whole line within them: the first lines
+// count, and a line that the cut would halve is not read as a shorter one.
+TEST_F(PanelTest, AListOverItsCapIsReadUpToItsLastWholeLine) {
+    std::string list = entry("a", "1") + "\n" + entry("b", "1") + "\n" + entry("c", "1") + "\n" + entry("d", "1") + "\n";
+    // Lines of weight 0 whose ids would show if they were drawn; the one that straddles the
+    // cap would keep six fields if it were cut inside its last one.
+    int n = 0;
+    while (list.size() < 127 * 1024) list += "pad" + std::to_string(n++) + " x y z 0 0 and more words to fill\n";
+    const std::size_t cap = 64 * 1024;
+    const std::size_t lastWhole = list.rfind('\n', cap - 1) + 1;
+    ASSERT_LT(lastWhole, cap);
+    run_->clearTrace();
+    IconAd* panel = panelFor(&list, 1);
+    EXPECT_FALSE(run_->traced("通信エラー"));
+    EXPECT_TRUE(run_->traced("the list has " + std::to_string(list.size()) + " bytes; its first " +
+                             std::to_string(lastWhole) + " (whole lines) are read"));
+    std::vector<std::string> shown = ids(panel);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+// The links a tap may hand to the browser: web addresses everywhere, store links on the phone
+// only; never one with a control character or a character that turns the direction of text.
+TEST(IconLinks, OnlyCleanWebAndStoreLinksAreOpened) {
+    struct Case {
+        const char* link;
+        bool desktop, phone;
+    };
+    const Case cases[] = {
+        {"https://example.com/a", true, true},
+        {"http://example.com/a", true, true},
+        {"HTTPS://EXAMPLE.COM/", true, true},
+        {"market://details?id=jp.mori.kite2", false, true},
+        {"javascript:alert(1)", false, false},
+        {"intent://x#Intent;end", false, false},
+        {"https://example.com/a\tb", false, false},
+        {"https://example.com/\x7f", false, false},
+        {"https://example.com/\xc2\x85next", false, false},          // U+0085, a C1 line break
+        {"https://example.com/\xc2\x9f", false, false},              // U+009F
+        {"https://example.com/\xe2\x80\xaegnp.exe", false, false},  // U+202E, right-to-left override
+        {"https://example.com/\xe2\x80\xaa", false, false},         // U+202A
+        {"https://example.com/\xe2\x81\xa6x\xe2\x81\xa9", false, false},  // U+2066 .. U+2069
+        {"market://details?id=\xe2\x80\xae", false, false},
+        {"https://example.com/\xff", false, false},                   // no UTF-8
+        {"https://example.com/\xc2\xa0\xe3\x81\x82", true, true},  // U+00A0 and a kana are fine
+        {"https://example.com/\xe2\x80\xa9", true, true},           // U+2029 is no direction mark
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IconAdOne::isOpenableLink(c.link, false), c.desktop) << c.link;
+        EXPECT_EQ(IconAdOne::isOpenableLink(c.link, true), c.phone) << c.link;
     }
 }
 

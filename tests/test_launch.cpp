@@ -2,9 +2,15 @@
 // frame height, the order of the launch steps, the random seed, background and foreground, and
 // launches over damaged or unwritable saved state that must still be playable.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -249,6 +255,131 @@ TEST(Flow, ProgressSurvivesARestart) {
     EXPECT_NEAR(centre(red).x, SelectLayer::gridPoint(1).x, 0.01);
     EXPECT_NEAR(centre(red).y, SelectLayer::gridPoint(1).y, 0.01);
     EXPECT_EQ(dbtest::readRow(data.file("karakuri.db")), (Row{1, 2, 2}));
+}
+
+// --- copies of the game started together ------------------------------------------------------
+
+// Starts `copies` offscreen games on one data directory at the same moment, `rounds` times over,
+// each for one frame; every launch must be counted.
+class TogetherLaunch : public ::testing::TestWithParam<int> {};
+
+TEST_P(TogetherLaunch, EveryLaunchIsCounted) {
+    constexpr int kRounds = 10;
+    const int copies = GetParam();
+    dbtest::TempDir data;
+    const std::string blaze = std::string(BLAZE_BINARY_DIR) + "/blaze";
+    std::vector<std::string> args = {blaze, "--offscreen", "--frames", "1", "--data-dir", data.path(),
+                                     "--icon-server", "http://127.0.0.1:9"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    for (int r = 0; r < kRounds; ++r) {
+        std::vector<pid_t> pids;
+        for (int i = 0; i < copies; ++i) {
+            pid_t pid = -1;
+            ASSERT_EQ(posix_spawn(&pid, blaze.c_str(), &quiet, nullptr, argv.data(), environ), 0);
+            pids.push_back(pid);
+        }
+        for (pid_t pid : pids) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+    }
+    posix_spawn_file_actions_destroy(&quiet);
+    EXPECT_EQ(dbtest::readRow(data.file("karakuri.db")), (Row{1, 1, copies * kRounds}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TogetherLaunch, ::testing::Values(2, 4),
+                         [](const ::testing::TestParamInfo<int>& i) { return std::to_string(i.param) + "_copies"; });
+
+// --- files the run is handed that are no plain files ----------------------------------------
+
+// Runs the real program with `args` (after --offscreen) and a time limit; its standard error, or
+// "timed out".
+std::string runBlaze(const std::string& args) {
+    const std::string cmd = "timeout -s KILL 20 '" + std::string(BLAZE_BINARY_DIR) + "/blaze' --offscreen " + args +
+                            " 2>&1 >/dev/null; echo \"exit $?\"";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return "cannot run";
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+    if (out.find("exit 137") != std::string::npos) return "timed out";
+    return out;
+}
+
+// A launch made while another program held the file, by a game that quits at once: the count
+// waits in memory and lands at the last try when the game quits.
+TEST(HeldAtTheLaunch, TheLaunchIsCountedWhenTheGameQuits) {
+    dbtest::TempDir data;
+    const std::string db = data.file("karakuri.db");
+    ASSERT_TRUE(dbtest::writeRow(db, 2, 5));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::string cmd = "'" + std::string(BLAZE_BINARY_DIR) + "/blaze' --offscreen --frames 1 --data-dir '" +
+                            data.path() + "' --icon-server http://127.0.0.1:9 2>&1 >/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    // The lock goes as soon as the game says its count could not be written.
+    char line[1024];
+    bool told = false;
+    while (std::fgets(line, sizeof line, p)) {
+        if (!told && std::strstr(line, "UPDATE 失敗 : database is locked")) {
+            sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+            other = nullptr;
+            told = true;
+        }
+    }
+    EXPECT_EQ(pclose(p), 0);
+    if (other) sqlite3_close(other);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(dbtest::readRow(db), (Row{1, 2, 6}));
+}
+
+TEST(OddFiles, AScreenshotIntoAFifoIsRefusedAtOnce) {
+    dbtest::TempDir data;
+    const std::string fifo = data.file("shot.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(data.file("s.script")) << "1 screenshot " << fifo << "\n2 quit\n";
+    const std::string err = runBlaze("--data-dir '" + data.path() + "' --script '" + data.file("s.script") + "'");
+    EXPECT_NE(err.find("cannot write the screenshot " + fifo + ": not a regular file"), std::string::npos) << err;
+}
+
+TEST(OddFiles, AHugePictureIsNotRead) {
+    // A resource root whose title background is a 3 GB sparse file.
+    namespace fs = std::filesystem;
+    dbtest::TempDir data, resources;
+    for (const char* sub : {"res", "normal"})
+        fs::create_directory_symlink(fs::path(BLAZE_TEST_RESOURCES) / sub, fs::path(resources.path()) / sub);
+    fs::create_directory(fs::path(resources.path()) / "Retina");
+    for (const auto& e : fs::directory_iterator(fs::path(BLAZE_TEST_RESOURCES) / "Retina"))
+        fs::create_symlink(e.path(), fs::path(resources.path()) / "Retina" / e.path().filename());
+    const fs::path huge = fs::path(resources.path()) / "Retina" / "title_back.png";
+    fs::remove(huge);
+    ASSERT_TRUE(dbtest::writeRow(data.file("karakuri.db"), 1, 5));  // the title, not the help
+    { std::ofstream(huge.string()).put('\x89'); }
+    fs::resize_file(huge, 3ULL << 30);
+    const std::string err = runBlaze("--frames 2 --data-dir '" + data.path() + "' --resources '" + resources.path() + "'");
+    EXPECT_NE(err.find("picture too large: title_back.png"), std::string::npos) << err;
+    EXPECT_NE(err.find("exit 0"), std::string::npos) << err;
+}
+
+TEST(OddFiles, ADataDirectoryInALinkLoopIsNamedAsOne) {
+    dbtest::TempDir scratch;
+    ASSERT_EQ(symlink("b", scratch.file("a").c_str()), 0);
+    ASSERT_EQ(symlink("a", scratch.file("b").c_str()), 0);
+    for (const std::string& dir : {scratch.file("a"), scratch.file("a") + "/saves"}) {
+        const std::string err = runBlaze("--frames 1 --data-dir '" + dir + "'");
+        EXPECT_NE(err.find("Too many levels of symbolic links"), std::string::npos) << err;
+    }
 }
 
 // --- launches over damaged or unwritable saved state --------------------------------------

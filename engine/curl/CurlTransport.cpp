@@ -149,6 +149,13 @@ void CurlTransport::perform(const std::string& url, const HttpLimits& limits, un
             why = "cancelled";
         else
             why = errorText[0] ? errorText : curl_easy_strerror(rc);
+        // A redirect to another scheme was refused: say so, with where it led.
+        char* led = nullptr;
+        long redirects = 0;
+        curl_easy_getinfo(c, CURLINFO_REDIRECT_COUNT, &redirects);
+        if (rc == CURLE_UNSUPPORTED_PROTOCOL && (redirects > 0 || (status >= 300 && status < 400)) &&
+            curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &led) == CURLE_OK && led)
+            why = std::string("a redirect to ") + led + " was refused: only http and https are followed";
         resp.setError(why);
         return;
     }

@@ -3,6 +3,8 @@
 // and tear-down of a run.
 #include "engine/Host.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
@@ -337,6 +339,13 @@ std::string Host::dumpScene() const {
 bool Host::screenshot(const std::string& path) {
     if (!renderer_) {
         log(LOG_ERROR, "host", "no view to take a screenshot of (%s)", path.c_str());
+        return false;
+    }
+    // Only a new file or a regular one is written: opening a FIFO or a device for writing would
+    // block the run or pour the picture into it.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        log(LOG_ERROR, "host", "cannot write the screenshot %s: not a regular file", path.c_str());
         return false;
     }
     Director::getInstance()->drawScene(*renderer_);

@@ -1,6 +1,8 @@
 // Images (decoded by the backend), textures and the texture cache.
 #include "engine/Texture.h"
 
+#include <sys/stat.h>
+
 #include <utility>
 
 #include "engine/Director.h"
@@ -77,6 +79,11 @@ Size Texture2D::getContentSize() const { return Size(float(width_) / scale_, flo
 
 // --- TextureCache ---------------------------------------------------------------------------
 
+namespace {
+// The largest picture file read from the resources: the game's largest is about 0.2 MB.
+constexpr long long kMaxPictureFileBytes = 32LL * 1024 * 1024;
+}  // namespace
+
 Texture2D* TextureCache::addImage(const std::string& file) {
     auto it = textures_.find(file);
     if (it != textures_.end()) return it->second;
@@ -84,6 +91,14 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     std::string path = fu->fullPathForFilename(file);
     if (path.empty()) {
         log(LOG_ERROR, "engine", "picture not found: %s", file.c_str());
+        return nullptr;
+    }
+    // A picture file far larger than any real one (a sparse file, a link to a device) is not
+    // read into memory.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && st.st_size > kMaxPictureFileBytes) {
+        log(LOG_ERROR, "engine", "picture too large: %s (%lld bytes, at most %lld)", file.c_str(),
+            static_cast<long long>(st.st_size), static_cast<long long>(kMaxPictureFileBytes));
         return nullptr;
     }
     // `path` is the resolved file: read it as it is, never look it up a second time.

@@ -1,0 +1,105 @@
+// Keeps the saved row safe from a busy, full or read-only file: what the game has read and
+// what it still has to write. A change that cannot be written at once is kept here and written
+// by a background thread as soon as the file lets it (tried again every second, at once when
+// the game scene is left or a scene shows the save notice, and once more when the app goes to
+// the background or quits). The main thread waits for a lock only DBWrapper::kMainThreadBusyMs;
+// with the file free everything happens on it, within the frame that asked, as it always did.
+// A damaged file (not a database, malformed) is not tried in the background, only when the
+// game saves again.
+#pragma once
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class RecordStore {
+public:
+    /// The process-wide store, made on first use and never freed.
+    static RecordStore& get();
+
+    /// The row as the game should see it: what was read, raised by what waits to be written.
+    struct Row {
+        int no = 0;
+        int visitCnt = 0;
+        bool loaded = false;  // the row has been read from this file at least once
+    };
+
+    /// What waits to be written (all of it lands in one transaction).
+    struct Changes {
+        std::string createScript;  // not empty: the table script and row 1 still to be made
+        long long addVisits = 0;   // launches and answers to add to the count
+        int raiseNo = 0;           // `no` at least this (0: nothing)
+        int raiseVisitCnt = -1;    // `visit_cnt` at least this (-1: nothing)
+        std::vector<int> clears;   // rounds cleared while `no` was unknown, in order
+        bool empty() const {
+            return createScript.empty() && addVisits == 0 && raiseNo == 0 && raiseVisitCnt < 0 &&
+                   clears.empty();
+        }
+        void merge(const Changes& later);
+    };
+
+    /// Takes note of a row read from `path` just now on the main thread (null: the read
+    /// failed). Returns the row to show: the read one or, failing that, the last one known in
+    /// this run, with what waits to be written counted in.
+    Row seen(const std::string& path, const Row* read);
+    /// Keeps `c` to be written to `path` and tries it at once on this thread, together with
+    /// whatever else waits, waiting for a lock only a few milliseconds; what does not land is
+    /// left to the background writer. True if it landed; otherwise `error` says why.
+    bool keep(const std::string& path, const Changes& c, std::string& error);
+    /// Keeps `c`, which the caller could not write (SQLite's result `code`), for later.
+    void keepUnwritten(const std::string& path, const Changes& c, int code);
+    /// True once the row has been read (or written) in this run.
+    bool rowKnown();
+    /// True while a change of `no` waits to be written.
+    bool progressWaiting();
+    /// True while anything waits to be written.
+    bool waiting();
+    /// Logs, once, that what waited has landed (only the main thread logs); returns whether
+    /// progress still waits.
+    bool poll();
+    /// Asks the background writer to try at once (a scene change); nothing if nothing waits.
+    void retryNow();
+    /// One more try on this thread, waiting up to kLastTryWaitMs for a lock (the app goes to
+    /// the background). True if nothing waits afterwards.
+    bool flush();
+    /// The process ends: stops the writer and makes the last try on this thread.
+    void finish();
+    /// Stops the writer and forgets everything (tests; a new run in the same process).
+    void reset();
+
+    /// How long the writer rests after a failed try before the next.
+    static void setRetryIntervalMs(int ms);
+    static constexpr int kDefaultRetryIntervalMs = 1000;
+    /// How long the last try when going to the background or quitting waits for a lock.
+    static constexpr int kLastTryWaitMs = 500;
+
+    /// Runs `c` on `path` in one transaction, waiting up to `busyMs` for a lock. On success
+    /// `row` holds the row afterwards; on failure `error` holds SQLite's text.
+    static bool write(const std::string& path, const Changes& c, int busyMs, Row& row, std::string& error);
+
+private:
+    RecordStore() = default;
+    void switchTo(const std::string& path);
+    bool attempt(int busyMs, std::string& error, bool* mendable = nullptr);
+    void startWorker();
+    void leaveToWriter(bool mendable);  // with m_ held
+    void stopWorker();
+    void work();
+    Row shown() const;
+
+    std::mutex m_;
+    std::condition_variable wake_;     // the writer: something to do
+    std::condition_variable settled_;  // a try has ended
+    std::string path_;
+    Row read_;             // the last row read or written
+    Changes pending_;      // waiting to be written
+    Changes inFlight_;     // being written by a try right now
+    bool poked_ = false;   // try at once (a scene change)
+    bool due_ = false;     // try after a rest
+    bool parked_ = false;  // the file is damaged: no tries in the background
+    bool stop_ = false;
+    bool landed_ = false;   // what waited has landed since the last poll
+    int failedTries_ = 0;   // tries that failed since the last landing
+    std::thread worker_;
+};
