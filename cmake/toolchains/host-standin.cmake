@@ -5,6 +5,9 @@
 # prefix), never in /usr. The compiler still uses its own C and C++ libraries, as the NDK's does.
 #   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/host-standin.cmake ...
 set(CMAKE_SYSTEM_NAME Linux)
+# The phone build's CMake path is taken (android/AndroidDependencies.cmake); the code under
+# __ANDROID__ is not compiled.
+set(BLAZE_ANDROID_STANDIN ON)
 set(CMAKE_SYSTEM_PROCESSOR ${CMAKE_HOST_SYSTEM_PROCESSOR})
 set(CMAKE_C_COMPILER gcc)
 set(CMAKE_CXX_COMPILER g++)

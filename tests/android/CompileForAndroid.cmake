@@ -1,11 +1,12 @@
-# Compiles every source of the phone library (engine, game, start-up, android/jni) as the
+# Compiles every source of the phone library (the targets it is linked from: engine, game,
+# start-up, android/jni) as the
 # Android build would: for aarch64, with __ANDROID__, against Android's own jni.h and
 # <android/log.h> and SDL's headers as SDL's release ships them (SDL_config.h picks its Android
 # configuration), with the build's own flags and warnings as errors. Syntax only: nothing links.
-#   cmake -DCOMPILE_COMMANDS=build/compile_commands.json -DSOURCE_DIR=. -DWORK_DIR=dir
+#   cmake -DCOMPILE_COMMANDS=build/compile_commands.json "-DTARGETS=blaze_native;game;..." -DWORK_DIR=dir
 #         -DCXX=aarch64-linux-gnu-g++ -DVENDOR_DIR=dir-or-empty -DJOBS=n -P CompileForAndroid.cmake
 cmake_minimum_required(VERSION 3.20)
-foreach(v COMPILE_COMMANDS SOURCE_DIR WORK_DIR CXX)
+foreach(v COMPILE_COMMANDS TARGETS WORK_DIR CXX)
   if(NOT ${v})
     message(FATAL_ERROR "${v} is not set")
   endif()
@@ -61,11 +62,11 @@ set(lines "")
 set(files 0)
 foreach(i RANGE ${last})
   string(JSON file GET "${json}" ${i} file)
-  file(RELATIVE_PATH rel ${SOURCE_DIR} ${file})
-  if(NOT rel MATCHES "^(engine/src|Classes|app|android/jni)/.*\\.cpp$")
+  string(JSON command GET "${json}" ${i} command)
+  # The object's path names its target: ".../CMakeFiles/<target>.dir/...".
+  if(NOT command MATCHES " -o ([^ ]*/)?CMakeFiles/([^/ ]+)\\.dir/" OR NOT CMAKE_MATCH_2 IN_LIST TARGETS)
     continue()
   endif()
-  string(JSON command GET "${json}" ${i} command)
   # The build's flags, less the compiler, the output and the host's own SDL, JDK and
   # sanitizer flags.
   string(FIND "${command}" " " first)  # (REGEX REPLACE would apply "^" again after each match)
@@ -81,7 +82,7 @@ foreach(i RANGE ${last})
   math(EXPR files "${files} + 1")
 endforeach()
 if(files LESS 4)
-  message(FATAL_ERROR "only ${files} sources of the phone library in ${COMPILE_COMMANDS}")
+  message(FATAL_ERROR "only ${files} sources of ${TARGETS} in ${COMPILE_COMMANDS}")
 endif()
 file(WRITE ${WORK_DIR}/commands.txt "${lines}")
 # Each line is a shell command as compile_commands.json quotes it; xargs runs them side by side.
@@ -90,4 +91,4 @@ execute_process(COMMAND xargs -P ${JOBS} -d "\n" -n 1 sh -c "eval \"\$0\""
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the phone library does not compile with Android's headers (commands in ${WORK_DIR}/commands.txt)")
 endif()
-message(STATUS "${files} sources compile for aarch64 with Android's headers")
+message(STATUS "${files} sources of ${TARGETS} compile for aarch64 with Android's headers")

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The phone build proven without a phone: the host's compilers stand in for the Android NDK
+# (cmake/toolchains/host-standin.cmake: every find confined to the find roots, as the NDK's
+# toolchain confines them to its sysroot). Builds the phone's libraries from their pinned
+# sources (android/deps) into one prefix, configures the game with the arguments
+# android/app/build.gradle gives CMake (and its dependency look-up, AndroidDependencies.cmake),
+# and links libblaze.so against that prefix alone with --no-undefined. The library must export
+# JNI_OnLoad and SDL_main and nothing else, and leave nothing unresolved (ldd -r).
+# Code under __ANDROID__ is not part of this host link (the android_headers test compiles it).
+# Usage: tools/phone-standin.sh [BUILD_DIR]        (default build-standin; the libraries are
+#        built once and reused while their sources and build files are unchanged)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+OUT="$(mkdir -p "${1:-build-standin}" && realpath "${1:-build-standin}")"
+JOBS="${JOBS:-$(nproc)}"
+TOOLCHAIN="$PWD/cmake/toolchains/host-standin.cmake"
+# What Gradle's ANDROID_ABI would be for this machine's CPU.
+case "$(uname -m)" in
+  x86_64) ABI=x86_64 ;; aarch64) ABI=arm64-v8a ;; *) echo "no Android ABI for $(uname -m)" >&2; exit 1 ;;
+esac
+DEPS="$OUT/deps-prefix"
+
+echo "-- the phone's libraries from their pinned sources, into $DEPS/$ABI"
+cmake -S android/deps -B "$OUT/deps" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+  -DANDROID_ABI="$ABI" -DBLAZE_DEPS_ZLIB=ON -DBLAZE_DEPS_JOBS="$JOBS" \
+  -DBLAZE_DEPS_PREFIX="$DEPS/$ABI" >/dev/null
+cmake --build "$OUT/deps" -j "$JOBS"
+
+# The CMake arguments of android/app/build.gradle, with Gradle's expressions for the two paths
+# replaced by theirs here; an argument this script does not know stops it (keep the two in step).
+gradle_args=()
+while IFS= read -r arg; do
+  case "$arg" in
+    -DBLAZE_ANDROID_DEPS=*) gradle_args+=("-DBLAZE_ANDROID_DEPS=$DEPS") ;;
+    -DCMAKE_PROJECT_blaze_INCLUDE=*) gradle_args+=("-DCMAKE_PROJECT_blaze_INCLUDE=$PWD/android/AndroidDependencies.cmake") ;;
+    *'$'*) echo "android/app/build.gradle: an argument this check cannot stand in for: $arg" >&2; exit 1 ;;
+    *) gradle_args+=("$arg") ;;
+  esac
+done < <(awk '/arguments /{on=1} on{print} on && !/,[ \t]*$/{exit}' android/app/build.gradle |
+         grep -o "[\"']-D[^\"']*[\"']" | tr -d "\"'")
+[ ${#gradle_args[@]} -gt 0 ] || { echo "no CMake arguments found in android/app/build.gradle" >&2; exit 1; }
+echo "-- the game, configured as Gradle configures it: ${gradle_args[*]}"
+
+# What Gradle adds of its own for each ABI, the NDK's toolchain replaced by the stand-in.
+GAME="$OUT/game-$ABI"
+cmake -S . -B "$GAME" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DANDROID_ABI="$ABI" \
+  -DANDROID_PLATFORM=android-21 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBLAZE_WERROR=ON \
+  -DCMAKE_LIBRARY_OUTPUT_DIRECTORY="$GAME/lib/$ABI" "${gradle_args[@]}" >/dev/null
+cmake --build "$GAME" -j "$JOBS" --target blaze_native
+
+LIB="$(find "$GAME" -name libblaze.so -print -quit)"
+[ -n "$LIB" ] || { echo "no libblaze.so in $GAME" >&2; exit 1; }
+# Every library the link used comes from the prefix or the compiler's own runtime.
+if grep -o '[^ ]*\.\(so\|a\)\b' "$GAME/build.ninja" | grep -v "^$DEPS/\|^$GAME/\|^lib[a-z_]*\.a$" |
+   grep -v '^[A-Za-z_]*/lib' | grep -q .; then
+  echo "libblaze.so links libraries from outside $DEPS:" >&2
+  grep -o '[^ ]*\.\(so\|a\)\b' "$GAME/build.ninja" | grep -v "^$DEPS/\|^$GAME/" | sort -u >&2
+  exit 1
+fi
+exports=$(nm -D --defined-only "$LIB" | awk '{ print $3 }' | sort | tr '\n' ' ')
+[ "$exports" = "JNI_OnLoad SDL_main " ] ||
+  { echo "$LIB exports: $exports(only JNI_OnLoad and SDL_main)" >&2; exit 1; }
+unresolved=$(LD_LIBRARY_PATH="$DEPS/$ABI/lib" ldd -r "$LIB" 2>&1 | grep -E "undefined symbol|not found" || true)
+[ -z "$unresolved" ] || { echo "$LIB: $unresolved" >&2; exit 1; }
+echo "-- $LIB links with --no-undefined against $DEPS/$ABI alone, exports only JNI_OnLoad and SDL_main, nothing unresolved"
