@@ -50,12 +50,12 @@ cmake --build "$GAME" -j "$JOBS" --target blaze_native
 
 LIB="$(find "$GAME" -name libblaze.so -print -quit)"
 [ -n "$LIB" ] || { echo "no libblaze.so in $GAME" >&2; exit 1; }
-# Every library the link used comes from the prefix or the compiler's own runtime.
-if grep -o '[^ ]*\.\(so\|a\)\b' "$GAME/build.ninja" | grep -v "^$DEPS/\|^$GAME/\|^lib[a-z_]*\.a$" |
-   grep -v '^[A-Za-z_]*/lib' | grep -q .; then
-  echo "libblaze.so links libraries from outside $DEPS:" >&2
-  grep -o '[^ ]*\.\(so\|a\)\b' "$GAME/build.ninja" | grep -v "^$DEPS/\|^$GAME/" | sort -u >&2
-  exit 1
+# Every library on the link line is the project's own, the prefix's, or the C runtime's.
+link=$(ninja -C "$GAME" -t commands blaze_native | tail -n 1)
+outside=$(tr ' ' '\n' <<<"$link" | grep -E '^/.*\.(a|so)$|^-l' | grep -v "^$DEPS/\|^$GAME/" |
+          grep -vxE -- '-l(c|m|dl|pthread|rt|log|android)' || true)
+if [ -n "$outside" ]; then
+  echo "libblaze.so links what is not in $DEPS: $outside" >&2; exit 1
 fi
 exports=$(nm -D --defined-only "$LIB" | awk '{ print $3 }' | sort | tr '\n' ' ')
 [ "$exports" = "JNI_OnLoad SDL_main " ] ||
