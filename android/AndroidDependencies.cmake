@@ -5,6 +5,10 @@
 if(NOT ANDROID AND NOT BLAZE_ANDROID_STANDIN)
   return()
 endif()
+# The stand-in configures what Android configures: the phone's library only.
+if(BLAZE_ANDROID_STANDIN)
+  set(BLAZE_PHONE_ONLY ON)
+endif()
 if(NOT BLAZE_ANDROID_DEPS)
   message(FATAL_ERROR "BLAZE_ANDROID_DEPS is not set: the folder of the libraries built per ABI")
 endif()
