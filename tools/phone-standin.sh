@@ -48,8 +48,9 @@ cmake -S . -B "$GAME" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DANDROID_ABI
   -DCMAKE_LIBRARY_OUTPUT_DIRECTORY="$GAME/lib/$ABI" "${gradle_args[@]}" >/dev/null
 cmake --build "$GAME" -j "$JOBS" --target blaze_native
 
-LIB="$(find "$GAME" -name libblaze.so -print -quit)"
-[ -n "$LIB" ] || { echo "no libblaze.so in $GAME" >&2; exit 1; }
+# Where Gradle packs it from: the CMAKE_LIBRARY_OUTPUT_DIRECTORY it gives.
+LIB="$GAME/lib/$ABI/libblaze.so"
+[ -f "$LIB" ] || { echo "no $LIB" >&2; exit 1; }
 # Every library on the link line is the project's own, the prefix's, or the C runtime's.
 link=$(ninja -C "$GAME" -t commands blaze_native | tail -n 1)
 outside=$(tr ' ' '\n' <<<"$link" | grep -E '^/.*\.(a|so)$|^-l' | grep -v "^$DEPS/\|^$GAME/" |
