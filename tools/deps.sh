@@ -14,6 +14,7 @@ PACKAGES=(
   # tools/assetgen: cairo and pango draw, lame encodes the MP3, the pictures' text is IPAGothic
   # and DejaVu Sans (the regenerated files are compared byte for byte with the checked-in ones)
   libcairo2-dev libpango1.0-dev lame fonts-ipafont-gothic fonts-dejavu-core
+  # the phone builds' checks: Android's jni.h and log.h, the aarch64 cross compiler, qemu
   android-libnativehelper-dev android-liblog-dev g++-aarch64-linux-gnu qemu-user-static
 )
 # The aarch64 build (tools/arm64-check.sh): Debian's arm64 libraries beside the amd64 ones
