@@ -20,6 +20,7 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
+#include "engine/Trace.h"
 
 using namespace eng;
 
@@ -139,6 +140,10 @@ void Haikei::createPlayer() {
 void Haikei::update(float) {
     ++frames_;
     world->Step(kStepSeconds, kVelocityIterations, kPositionIterations);
+    if (eng::Trace::get().bodies()) {
+        const b2Vec2 p = playerBody->GetPosition(), v = playerBody->GetLinearVelocity();
+        eng::Trace::get().body("player", p.x, p.y, v.x, v.y);
+    }
 
     if (!inAir && state != kMissed) playerBody->SetLinearVelocity(b2Vec2(kRunSpeed, 0));
 

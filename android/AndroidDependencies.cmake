@@ -1,8 +1,13 @@
 # Included right after project() when the phone app is built (app/build.gradle passes it as
 # CMAKE_PROJECT_blaze_INCLUDE): the libraries the game needs, built for the ABI being built,
 # are found under BLAZE_ANDROID_DEPS/<abi> (include/, lib/, lib/cmake/, lib/pkgconfig/).
-if(NOT ANDROID)
+# A stand-in toolchain (cmake/toolchains/host-standin.cmake) takes the same path on the host.
+if(NOT ANDROID AND NOT BLAZE_ANDROID_STANDIN)
   return()
+endif()
+# The stand-in configures what Android configures: the phone's library only.
+if(BLAZE_ANDROID_STANDIN)
+  set(BLAZE_PHONE_ONLY ON)
 endif()
 if(NOT BLAZE_ANDROID_DEPS)
   message(FATAL_ERROR "BLAZE_ANDROID_DEPS is not set: the folder of the libraries built per ABI")

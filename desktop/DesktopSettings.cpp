@@ -60,7 +60,7 @@ bool parseBool(const std::string& s, bool& out) {
 
 bool parseSize(const std::string& s, int& w, int& h) {
     std::string::size_type x = s.find('x');
-    long a, b;
+    long a = 0, b = 0;
     if (x == std::string::npos || !parseInt(s.substr(0, x), 1, kMaxWindowSide, a) ||
         !parseInt(s.substr(x + 1), 1, kMaxWindowSide, b))
         return false;

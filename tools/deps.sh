@@ -14,14 +14,32 @@ PACKAGES=(
   # tools/assetgen: cairo and pango draw, lame encodes the MP3, the pictures' text is IPAGothic
   # and DejaVu Sans (the regenerated files are compared byte for byte with the checked-in ones)
   libcairo2-dev libpango1.0-dev lame fonts-ipafont-gothic fonts-dejavu-core
+  # the phone builds' checks: Android's jni.h and log.h, the aarch64 cross compiler, qemu
+  android-libnativehelper-dev android-liblog-dev g++-aarch64-linux-gnu qemu-user-static
 )
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The aarch64 build (tools/arm64-check.sh): Debian's arm64 libraries beside the amd64 ones
+# (multiarch). This set removes nothing (libjack-jackd2-dev:arm64 would remove the amd64
+# libjack-dev); Box2D comes from its pinned source, not libbox2d-dev:arm64.
+ARM64_PACKAGES=(
+  libsdl2-dev:arm64 libsdl2-image-dev:arm64 libsdl2-mixer-dev:arm64 libsdl2-ttf-dev:arm64
+  libsqlite3-dev:arm64 libcurl4-openssl-dev:arm64 libpng-dev:arm64 libfontconfig-dev:arm64
+  libjack-dev:arm64
+)
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+# Installs what is missing of a list (the amd64 set first, then the arm64 one, as measured).
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+install_missing "${PACKAGES[@]}"
+if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  $SUDO dpkg --add-architecture arm64
 fi
+install_missing "${ARM64_PACKAGES[@]}"

@@ -14,6 +14,16 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBLAZE_WERROR=ON
 cmake --build build -j "$JOBS"
 ctest --test-dir build --output-on-failure -j "$JOBS" | tee build/ctest.log
 
+echo "== the phone build, the host standing in for the Android NDK"
+start=$SECONDS
+bash tools/phone-standin.sh build-standin
+echo "(phone stand-in: $((SECONDS - start)) s)"
+
+echo "== aarch64: the game and the phone library, the replays under qemu against x86-64"
+start=$SECONDS
+bash tools/arm64-check.sh build build-arm
+echo "(aarch64: $((SECONDS - start)) s)"
+
 echo "== build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBLAZE_SANITIZE=ON -DBLAZE_WERROR=ON
 cmake --build build-asan -j "$JOBS"

@@ -106,12 +106,21 @@ JniBridgeBackend::JniBridgeBackend(JavaVM* vm, JNIEnv* env) : vm_(vm) {
 // during exit, when the VM may already be shutting down.
 JniBridgeBackend::~JniBridgeBackend() = default;
 
+namespace {
+// Android's jni.h declares AttachCurrentThread(JNIEnv**, void*), the JDK's (void**, void*): the
+// environment pointer is passed as whichever type the header's member takes.
+template <typename EnvOut>
+jint attachCurrentThread(JavaVM* vm, JNIEnv** env, jint (JavaVM::*attach)(EnvOut, void*)) {
+    return (vm->*attach)(reinterpret_cast<EnvOut>(env), nullptr);
+}
+}  // namespace
+
 JNIEnv* JniBridgeBackend::currentEnv() {
     JNIEnv* env = nullptr;
     const jint rc = vm_->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
     if (rc == JNI_OK) return env;
     if (rc != JNI_EDETACHED) return nullptr;
-    if (vm_->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return nullptr;
+    if (attachCurrentThread(vm_, &env, &JavaVM::AttachCurrentThread) != JNI_OK) return nullptr;
     tDetacher.vm = vm_;
     return env;
 }

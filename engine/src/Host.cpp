@@ -210,6 +210,9 @@ bool Host::init(const HostConfig& cfg) {
             std::fputc('\n', stdout);
             std::fflush(stdout);  // a reader on a pipe sees each event when it happens
         });
+        // The bodies' exact states on every step, for comparing CPUs (tools/arm64-replays.sh).
+        const char* bodies = std::getenv("BLAZE_TRACE_BODIES");
+        Trace::get().setBodies(bodies && std::string(bodies) == "1");
     }
     FileUtils* fu = FileUtils::getInstance();
     if (!cfg_.resourceRoot.empty()) fu->setResourceRoot(cfg_.resourceRoot);

@@ -2,7 +2,9 @@
 #include "engine/Trace.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "engine/Json.h"
@@ -71,5 +73,18 @@ void Trace::scene(const std::string& layerClass) {
 }
 
 void Trace::exit() { emit("\"type\":\"exit\""); }
+
+void Trace::body(const std::string& name, float x, float y, float vx, float vy) {
+    if (!bodies()) return;
+    std::string bits;
+    for (float v : {x, y, vx, vy}) {
+        std::uint32_t u = 0;
+        std::memcpy(&u, &v, sizeof u);
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "\"%08x\"", static_cast<unsigned>(u));
+        bits += bits.empty() ? hex : std::string(",") + hex;
+    }
+    emit("\"type\":\"body\",\"name\":" + JsonWriter::quote(name) + ",\"xyvxvy\":[" + bits + "]");
+}
 
 }  // namespace eng

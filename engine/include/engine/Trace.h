@@ -22,6 +22,12 @@ public:
     void http(const std::string& url);
     void scene(const std::string& layerClass);
     void exit();
+    /// A physics body's exact state, each float as its bits in hex ("type":"body"), to compare
+    /// builds for different CPUs to the bit. Off unless asked for (setBodies): the normal trace
+    /// stays as it is.
+    void body(const std::string& name, float x, float y, float vx, float vy);
+    void setBodies(bool on) { bodies_ = on; }
+    bool bodies() const { return bodies_ && sink_; }
     /// The frame number stamped on each line (set by the host loop).
     void setFrame(unsigned long f) { frame_ = f; }
     unsigned long frame() const { return frame_; }
@@ -29,6 +35,7 @@ public:
 private:
     std::function<void(const std::string&)> sink_;
     unsigned long frame_ = 0;
+    bool bodies_ = false;
 };
 
 }  // namespace eng
