@@ -8,13 +8,17 @@
 #include <vector>
 
 #include "Constants.h"
+#include "JniHttpTransport.h"
+#include "JniText.h"
 #include "NativeBridge.h"
+#include "engine/Http.h"
 #include "engine/Trace.h"
 
 namespace {
 
 std::mutex gTraceMutex;
 std::vector<std::string> gTrace;
+std::vector<char> gLastBody;  // of the last HttpTest fetch
 
 std::string fromJava(JNIEnv* env, jstring s) {
     if (!s) return std::string();
@@ -92,6 +96,66 @@ JNIEXPORT jbyteArray JNICALL Java_jp_mori_blaze_test_BridgeTest_traceBytes(JNIEn
         for (const std::string& line : gTrace) all += line + "\n";
     }
     return bytesOf(env, all.c_str());
+}
+
+// --- https through the platform (HttpTest) --------------------------------------------------
+
+JNIEXPORT jboolean JNICALL Java_jp_mori_blaze_test_HttpTest_installPlatformHttp(JNIEnv*, jclass) {
+    return JniHttpTransport::install() ? JNI_TRUE : JNI_FALSE;
+}
+
+// One GET through the game's client, sent and delivered on this thread as the frame loop
+// does: {succeed "1"/"0", status, error text, "1" when the callback ran on this thread}.
+JNIEXPORT jobjectArray JNICALL Java_jp_mori_blaze_test_HttpTest_fetch(JNIEnv* env, jclass, jstring url,
+                                                                       jint capBytes, jint connectMs, jint totalMs) {
+    eng::HttpClient* client = eng::HttpClient::getInstance();
+    eng::HttpLimits limits;
+    limits.connectTimeoutMs = connectMs;
+    limits.totalTimeoutMs = totalMs;
+    limits.maxBodyBytes = static_cast<std::size_t>(capBytes);
+    client->setLimits(limits);
+    struct Result {
+        bool delivered = false, succeed = false, sameThread = false;
+        long code = 0;
+        std::string error;
+    } r;
+    const std::thread::id caller = std::this_thread::get_id();
+    auto* req = new eng::HttpRequest();
+    req->setUrl(jnitext::utf8Of(env, url));
+    req->setResponseCallback(nullptr, [&r, caller](eng::HttpClient*, eng::HttpResponse* resp) {
+        r.delivered = true;
+        r.succeed = resp->isSucceed();
+        r.code = resp->getResponseCode();
+        r.error = resp->getErrorBuffer();
+        r.sameThread = std::this_thread::get_id() == caller;
+        gLastBody = *resp->getResponseData();
+    });
+    client->send(req);
+    req->release();
+    client->waitAll();
+    client->setLimits(eng::HttpLimits());
+
+    const std::string fields[] = {r.succeed ? "1" : "0", std::to_string(r.code), r.error,
+                                  r.delivered && r.sameThread ? "1" : "0"};
+    jclass stringClass = env->FindClass("java/lang/String");
+    if (!stringClass) return nullptr;
+    jobjectArray out = env->NewObjectArray(4, stringClass, nullptr);
+    env->DeleteLocalRef(stringClass);
+    if (!out) return nullptr;
+    for (jsize i = 0; i < 4; ++i) {
+        jstring s = jnitext::newString(env, fields[i].c_str());
+        if (!s) return nullptr;
+        env->SetObjectArrayElement(out, i, s);
+        env->DeleteLocalRef(s);
+    }
+    return out;
+}
+
+JNIEXPORT jbyteArray JNICALL Java_jp_mori_blaze_test_HttpTest_lastBody(JNIEnv* env, jclass) {
+    const jsize n = static_cast<jsize>(gLastBody.size());
+    jbyteArray out = env->NewByteArray(n);
+    if (out && n > 0) env->SetByteArrayRegion(out, 0, n, reinterpret_cast<const jbyte*>(gLastBody.data()));
+    return out;
 }
 
 }  // extern "C"

@@ -15,24 +15,29 @@ add_library(blaze_jnitest SHARED ${BRIDGE_TEST_DIR}/BridgeTestNatives.cpp)
 set_target_properties(blaze_jnitest PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/jni)
 target_compile_options(blaze_jnitest PRIVATE ${BLAZE_WARNINGS})
 target_include_directories(blaze_jnitest PRIVATE ${JNI_INCLUDE_DIRS} ${PROJECT_SOURCE_DIR}/Classes
-                           ${PROJECT_SOURCE_DIR}/engine/include)
+                           ${PROJECT_SOURCE_DIR}/engine/include ${PROJECT_SOURCE_DIR}/android/jni)
 target_compile_definitions(blaze_jnitest PRIVATE $<TARGET_PROPERTY:game,INTERFACE_COMPILE_DEFINITIONS>)
 target_link_libraries(blaze_jnitest PRIVATE blaze_native)
 
-# Java classes: the driver, and two versions of the activity (one lacks "showAllJNI").
+# Java classes: the drivers, two versions of the activity (one lacks "showAllJNI") and the
+# app's own platform classes that need no Android (app/: the https transport).
 set(JCLASSES ${PROJECT_BINARY_DIR}/jni/classes)
-set(J_DRIVER ${BRIDGE_TEST_DIR}/java/driver/jp/mori/blaze/test/BridgeTest.java)
+set(J_DRIVER ${BRIDGE_TEST_DIR}/java/driver/jp/mori/blaze/test/BridgeTest.java
+             ${BRIDGE_TEST_DIR}/java/driver/jp/mori/blaze/test/HttpTest.java)
 set(J_FULL ${BRIDGE_TEST_DIR}/java/full/jp/mori/blaze/AppActivity.java)
 set(J_PARTIAL ${BRIDGE_TEST_DIR}/java/partial/jp/mori/blaze/AppActivity.java)
+set(J_APP ${PROJECT_SOURCE_DIR}/android/java/jp/mori/blaze/HttpFetch.java)
 add_custom_command(
   OUTPUT ${JCLASSES}/stamp
   COMMAND ${CMAKE_COMMAND} -E make_directory ${JCLASSES}/driver ${JCLASSES}/full ${JCLASSES}/partial
+          ${JCLASSES}/app
   COMMAND ${Java_JAVAC_EXECUTABLE} -encoding UTF-8 -Xlint:all -Werror -d ${JCLASSES}/full ${J_FULL}
   COMMAND ${Java_JAVAC_EXECUTABLE} -encoding UTF-8 -Xlint:all -Werror -d ${JCLASSES}/partial ${J_PARTIAL}
+  COMMAND ${Java_JAVAC_EXECUTABLE} -encoding UTF-8 -Xlint:all -Werror -d ${JCLASSES}/app ${J_APP}
   COMMAND ${Java_JAVAC_EXECUTABLE} -encoding UTF-8 -Xlint:all -Werror -cp ${JCLASSES}/full
           -d ${JCLASSES}/driver ${J_DRIVER}
   COMMAND ${CMAKE_COMMAND} -E touch ${JCLASSES}/stamp
-  DEPENDS ${J_DRIVER} ${J_FULL} ${J_PARTIAL}
+  DEPENDS ${J_DRIVER} ${J_FULL} ${J_PARTIAL} ${J_APP}
   COMMENT "Compiling the JVM bridge test classes")
 add_custom_target(jni_test_classes ALL DEPENDS ${JCLASSES}/stamp)
 add_dependencies(blaze_jnitest jni_test_classes)
@@ -49,15 +54,37 @@ if(BLAZE_SANITIZE)
       "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1:use_sigaltstack=0")
 endif()
 
-foreach(variant full partial)
+# "oom": a JVM with a small heap, where a long argument cannot be made a Java string.
+foreach(variant full partial oom)
+  set(activity ${variant})
+  set(heap "")
+  if(variant STREQUAL "oom")
+    set(activity full)
+    set(heap -Xmx32m)
+  endif()
   add_test(NAME jni_bridge_${variant}
-           COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni -Djava.library.path=${PROJECT_BINARY_DIR}/jni
-                   -cp ${JCLASSES}/driver:${JCLASSES}/${variant} jp.mori.blaze.test.BridgeTest ${variant})
+           COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni ${heap} -Djava.library.path=${PROJECT_BINARY_DIR}/jni
+                   -cp ${JCLASSES}/driver:${JCLASSES}/${activity} jp.mori.blaze.test.BridgeTest ${variant})
   set_tests_properties(jni_bridge_${variant} PROPERTIES
     ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;${JVM_TEST_ENV}"
     FAIL_REGULAR_EXPRESSION "WARNING in native method|FATAL ERROR in native method"
     TIMEOUT 120)
 endforeach()
+
+# https through the platform: the app's HttpFetch called by the library's transport, against
+# loopback servers whose certificates a test authority made at test time.
+find_program(KEYTOOL_EXECUTABLE keytool HINTS ${JAVA_HOME}/bin $ENV{JAVA_HOME}/bin)
+if(KEYTOOL_EXECUTABLE)
+  add_test(NAME jni_platform_https
+           COMMAND ${CMAKE_COMMAND} -DJAVA=${Java_JAVA_EXECUTABLE} -DKEYTOOL=${KEYTOOL_EXECUTABLE}
+                   -DLIBRARY_DIR=${PROJECT_BINARY_DIR}/jni
+                   -DCLASSPATH=${JCLASSES}/driver:${JCLASSES}/full:${JCLASSES}/app
+                   -DWORK_DIR=${PROJECT_BINARY_DIR}/jni/https -P ${BRIDGE_TEST_DIR}/RunHttpTest.cmake)
+  set_tests_properties(jni_platform_https PROPERTIES
+    ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;${JVM_TEST_ENV}" TIMEOUT 120)
+else()
+  message(STATUS "no keytool: the platform https test is not built")
+endif()
 
 # The Android project files (nothing here can build them) agree with the code they wrap.
 find_program(XMLLINT_EXECUTABLE xmllint)
