@@ -88,6 +88,31 @@ JNIEXPORT jbyteArray JNICALL Java_jp_mori_blaze_test_BridgeTest_shareTextClear(J
     return bytesOf(env, SHARE_TEXT_CLEAR);
 }
 
+// A bridge call with an argument of `megabytes` MB, more than the VM's heap can make a string
+// of (the "oom" run has a small heap): the browser address, or the share picture's path.
+JNIEXPORT void JNICALL Java_jp_mori_blaze_test_BridgeTest_showBrowserHuge(JNIEnv*, jclass, jint megabytes) {
+    const std::string huge(static_cast<std::size_t>(megabytes) << 20, 'h');
+    NativeBridge::showBrowser(huge.c_str());
+}
+
+JNIEXPORT void JNICALL Java_jp_mori_blaze_test_BridgeTest_shareHugePath(JNIEnv*, jclass, jint megabytes) {
+    const std::string huge(static_cast<std::size_t>(megabytes) << 20, 'p');
+    NativeBridge::btnTweete("text", huge.c_str());
+}
+
+// How many trace lines hold `needle` (UTF-8), counted here: the trace may be too big to copy
+// into a small heap.
+JNIEXPORT jint JNICALL Java_jp_mori_blaze_test_BridgeTest_traceCount(JNIEnv* env, jclass, jbyteArray needleUtf8) {
+    const jsize n = env->GetArrayLength(needleUtf8);
+    std::string needle(static_cast<std::size_t>(n), '\0');
+    env->GetByteArrayRegion(needleUtf8, 0, n, reinterpret_cast<jbyte*>(&needle[0]));
+    std::lock_guard<std::mutex> lock(gTraceMutex);
+    jint count = 0;
+    for (const std::string& line : gTrace)
+        if (line.find(needle) != std::string::npos) ++count;
+    return count;
+}
+
 // The trace so far as UTF-8 bytes, one line per trace line (it can hold any bytes a test sent).
 JNIEXPORT jbyteArray JNICALL Java_jp_mori_blaze_test_BridgeTest_traceBytes(JNIEnv* env, jclass) {
     std::string all;

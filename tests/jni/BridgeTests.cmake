@@ -144,7 +144,7 @@ find_program(SQLITE3_EXECUTABLE sqlite3)
 foreach(case launch round)
   add_test(NAME jni_sdl_main_${case}
            COMMAND ${CMAKE_COMMAND} -DRUNNER=$<TARGET_FILE:sdl_main_in_jvm>
-                   -DLIBRARY=$<TARGET_FILE:blaze_native> -DCLASSPATH=${JCLASSES}/full
+                   -DLIBRARY=$<TARGET_FILE:blaze_native> -DCLASSPATH=${JCLASSES}/full:${JCLASSES}/app
                    -DRESOURCES=${PHONE_ASSETS} -DDATA_DIR=${PROJECT_BINARY_DIR}/jni/sdl_main_${case}
                    -DCASE=${case} -DSCRIPT=${PROJECT_SOURCE_DIR}/replays/round01.script
                    -DSQLITE3=${SQLITE3_EXECUTABLE} -P ${BRIDGE_TEST_DIR}/RunSdlMain.cmake)
