@@ -123,6 +123,28 @@ JNIEXPORT jbyteArray JNICALL Java_jp_mori_blaze_test_BridgeTest_traceBytes(JNIEn
     return bytesOf(env, all.c_str());
 }
 
+// --- the real activity's share (ShareTest) --------------------------------------------------
+
+JNIEXPORT void JNICALL Java_jp_mori_blaze_test_ShareTest_shareTitle(JNIEnv* env, jclass cls) {
+    Java_jp_mori_blaze_test_BridgeTest_shareTitle(env, cls);
+}
+
+JNIEXPORT void JNICALL Java_jp_mori_blaze_test_ShareTest_shareClear(JNIEnv* env, jclass cls) {
+    Java_jp_mori_blaze_test_BridgeTest_shareClear(env, cls);
+}
+
+JNIEXPORT void JNICALL Java_jp_mori_blaze_test_ShareTest_share(JNIEnv* env, jclass cls, jstring text, jstring path) {
+    Java_jp_mori_blaze_test_BridgeTest_share(env, cls, text, path);
+}
+
+JNIEXPORT jbyteArray JNICALL Java_jp_mori_blaze_test_ShareTest_shareTextTitle(JNIEnv* env, jclass cls) {
+    return Java_jp_mori_blaze_test_BridgeTest_shareTextTitle(env, cls);
+}
+
+JNIEXPORT jbyteArray JNICALL Java_jp_mori_blaze_test_ShareTest_shareTextClear(JNIEnv* env, jclass cls) {
+    return Java_jp_mori_blaze_test_BridgeTest_shareTextClear(env, cls);
+}
+
 // --- https through the platform (HttpTest) --------------------------------------------------
 
 JNIEXPORT jboolean JNICALL Java_jp_mori_blaze_test_HttpTest_installPlatformHttp(JNIEnv*, jclass) {

@@ -71,6 +71,73 @@ foreach(variant full partial oom)
     TIMEOUT 120)
 endforeach()
 
+# --- The app's real activity in this JVM --------------------------------------------------
+# SDL's Java activity comes from the vendored SDL release (the one the phone libraries are built
+# from), reduced to its declarations: its method bodies need all of android.jar, which Debian
+# does not have. Stand-ins (tests/jni/java/android-standins) give the Android classes that the
+# activity and those declarations name. The real AppActivity.java compiles against them with
+# every warning an error, and its share method runs.
+set(SDL_JAVA_RELEASE SDL2-2.32.8)
+set(SDL_JAVA_PATH android-project/app/src/main/java/org/libsdl/app)
+set(vendor_search ${PROJECT_SOURCE_DIR})
+set(SDL_VENDOR_ARCHIVE "")
+while(NOT SDL_VENDOR_ARCHIVE)
+  if(EXISTS ${vendor_search}/shared/vendor/${SDL_JAVA_RELEASE}.tar.gz)
+    set(SDL_VENDOR_ARCHIVE ${vendor_search}/shared/vendor/${SDL_JAVA_RELEASE}.tar.gz)
+  endif()
+  get_filename_component(parent ${vendor_search} DIRECTORY)
+  if(parent STREQUAL vendor_search)
+    break()
+  endif()
+  set(vendor_search ${parent})
+endwhile()
+if(SDL_VENDOR_ARCHIVE)
+  set(SDL_JAVA_DIR ${PROJECT_BINARY_DIR}/jni/sdl-java)
+  set(J_ACTIVITY_CP ${JCLASSES}/standins:${JCLASSES}/sdl)
+  file(GLOB_RECURSE J_STANDINS ${BRIDGE_TEST_DIR}/java/android-standins/*.java)
+  set(J_DECLARATIONS ${BRIDGE_TEST_DIR}/java/tools/DeclarationsOnly.java)
+  set(J_APP_ACTIVITY ${PROJECT_SOURCE_DIR}/android/java/jp/mori/blaze/AppActivity.java
+                     ${PROJECT_SOURCE_DIR}/android/java/jp/mori/blaze/HttpFetch.java)
+  set(J_SHARE ${BRIDGE_TEST_DIR}/java/share/jp/mori/blaze/test/ShareTest.java)
+  set(ACTIVITY_JAVAC ${Java_JAVAC_EXECUTABLE} -encoding UTF-8 -Xlint:all -Werror -cp ${J_ACTIVITY_CP})
+  add_custom_command(
+    OUTPUT ${JCLASSES}/activity.stamp
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${SDL_JAVA_DIR} ${JCLASSES}/standins ${JCLASSES}/sdl
+            ${JCLASSES}/activity ${JCLASSES}/share
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${SDL_JAVA_DIR} ${JCLASSES}/standins ${JCLASSES}/sdl
+            ${JCLASSES}/activity ${JCLASSES}/share
+    COMMAND ${CMAKE_COMMAND} -E chdir ${SDL_JAVA_DIR} ${CMAKE_COMMAND} -E tar xzf ${SDL_VENDOR_ARCHIVE}
+            ${SDL_JAVA_RELEASE}/${SDL_JAVA_PATH}
+    COMMAND ${Java_JAVA_EXECUTABLE} ${J_DECLARATIONS} ${SDL_JAVA_DIR}/${SDL_JAVA_RELEASE}/${SDL_JAVA_PATH}
+            ${SDL_JAVA_DIR}/declarations
+    COMMAND ${Java_JAVAC_EXECUTABLE} -encoding UTF-8 -Xlint:all -Werror -d ${JCLASSES}/standins ${J_STANDINS}
+    COMMAND ${Java_JAVAC_EXECUTABLE} -encoding UTF-8 -nowarn -cp ${JCLASSES}/standins -d ${JCLASSES}/sdl
+            @${SDL_JAVA_DIR}/declarations/sources.txt
+    COMMAND ${ACTIVITY_JAVAC} -d ${JCLASSES}/activity ${J_APP_ACTIVITY}
+    COMMAND ${Java_JAVAC_EXECUTABLE} -encoding UTF-8 -Xlint:all -Werror
+            -cp ${J_ACTIVITY_CP}:${JCLASSES}/activity -d ${JCLASSES}/share ${J_SHARE}
+    COMMAND ${CMAKE_COMMAND} -E touch ${JCLASSES}/activity.stamp
+    DEPENDS ${SDL_VENDOR_ARCHIVE} ${J_STANDINS} ${J_DECLARATIONS} ${J_APP_ACTIVITY} ${J_SHARE}
+    COMMENT "Compiling the app's activity against SDL's Java declarations and Android stand-ins"
+    VERBATIM)
+  add_custom_target(jni_activity_classes ALL DEPENDS ${JCLASSES}/activity.stamp)
+  add_dependencies(blaze_jnitest jni_activity_classes)
+  # The compile of the real activity, as a test of its own (the build above makes the classes).
+  add_test(NAME android_activity_javac
+           COMMAND ${ACTIVITY_JAVAC} -d ${PROJECT_BINARY_DIR}/jni/activity-javac ${J_APP_ACTIVITY})
+  add_test(NAME jni_activity_share
+           COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni -Djava.library.path=${PROJECT_BINARY_DIR}/jni
+                   -cp ${JCLASSES}/share:${JCLASSES}/activity:${J_ACTIVITY_CP}
+                   jp.mori.blaze.test.ShareTest ${PROJECT_BINARY_DIR}/jni/assets
+                   ${PROJECT_BINARY_DIR}/jni/share-cache)
+  set_tests_properties(jni_activity_share PROPERTIES
+    ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;${JVM_TEST_ENV}"
+    FAIL_REGULAR_EXPRESSION "WARNING in native method|FATAL ERROR in native method|FAIL " TIMEOUT 60)
+else()
+  message(STATUS "no ${SDL_JAVA_RELEASE}.tar.gz in a shared/vendor folder above the source: "
+                 "the app's activity is not compiled or run here")
+endif()
+
 # https through the platform: the app's HttpFetch called by the library's transport, against
 # loopback servers whose certificates a test authority made at test time.
 find_program(KEYTOOL_EXECUTABLE keytool HINTS ${JAVA_HOME}/bin $ENV{JAVA_HOME}/bin)
