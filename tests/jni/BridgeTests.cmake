@@ -154,10 +154,24 @@ else()
 endif()
 
 # The Android project files (nothing here can build them) agree with the code they wrap.
+# With Debian's aapt and framework-res.apk the manifest as the build merges it, the resources
+# and the assets as the build stages them are packed into an APK (for jni_phone_asset_paths).
 find_program(XMLLINT_EXECUTABLE xmllint)
+find_program(AAPT_EXECUTABLE aapt)
+find_file(ANDROID_FRAMEWORK_RES framework-res.apk PATHS /usr/share/android-framework-res NO_DEFAULT_PATH)
+set(APK_DIR ${PROJECT_BINARY_DIR}/jni/apk)
+set(aapt_args "")
+if(AAPT_EXECUTABLE AND ANDROID_FRAMEWORK_RES)
+  set(aapt_args -DAAPT=${AAPT_EXECUTABLE} -DFRAMEWORK_RES=${ANDROID_FRAMEWORK_RES}
+      -DASSETS=${PROJECT_BINARY_DIR}/jni/assets)
+else()
+  message(STATUS "no aapt or framework-res.apk (Debian: aapt, android-framework-res): the APK is not packed here")
+endif()
 add_test(NAME android_project_files
          COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DXMLLINT=${XMLLINT_EXECUTABLE}
+                 ${aapt_args} -DWORK_DIR=${APK_DIR} -DSDL_ARCHIVE=${SDL_VENDOR_ARCHIVE}
                  -P ${BRIDGE_TEST_DIR}/AndroidProjectCheck.cmake)
+set_tests_properties(android_project_files PROPERTIES FIXTURES_SETUP phone_apk)
 
 # --- SDL_main in a real JVM, the way SDL's activity starts the game --------------------------
 
@@ -185,20 +199,17 @@ target_include_directories(sdl_main_in_jvm PRIVATE ${JNI_INCLUDE_DIRS})
 target_link_libraries(sdl_main_in_jvm PRIVATE ${JVM_LIBRARY} ${CMAKE_DL_LIBS})
 add_dependencies(sdl_main_in_jvm blaze_native jni_test_classes)
 
-# The resource root as the APK's assets hold it (Resources/): what Resources/ holds, and the
-# certificate bundle.
+# The resource root as the APK's assets hold it (the build's stagePhoneAssets): Resources/ of
+# the repository as Resources/ of the assets.
 set(PHONE_ASSETS ${PROJECT_BINARY_DIR}/jni/assets/Resources)
 file(MAKE_DIRECTORY ${PHONE_ASSETS})
 file(GLOB resource_entries RELATIVE ${PROJECT_SOURCE_DIR}/Resources ${PROJECT_SOURCE_DIR}/Resources/*)
-foreach(entry ${resource_entries} cacert.pem)
-  set(from ${PROJECT_SOURCE_DIR}/Resources/${entry})
-  if(entry STREQUAL "cacert.pem")
-    set(from ${PROJECT_SOURCE_DIR}/android/assets/cacert.pem)
-  endif()
+foreach(entry ${resource_entries})
   if(NOT EXISTS ${PHONE_ASSETS}/${entry})
-    file(CREATE_LINK ${from} ${PHONE_ASSETS}/${entry} SYMBOLIC)
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/Resources/${entry} ${PHONE_ASSETS}/${entry} SYMBOLIC)
   endif()
 endforeach()
+
 
 set(SDL_MAIN_ENV "SDL_AUDIODRIVER=dummy" "SDL_VIDEODRIVER=dummy")
 if(BLAZE_SANITIZE)
@@ -217,3 +228,23 @@ foreach(case launch round)
                    -DSQLITE3=${SQLITE3_EXECUTABLE} -P ${BRIDGE_TEST_DIR}/RunSdlMain.cmake)
   set_tests_properties(jni_sdl_main_${case} PROPERTIES ENVIRONMENT "${SDL_MAIN_ENV}" TIMEOUT 300)
 endforeach()
+
+# Every file the title, the share and the clear scenes open is in the APK's assets: the files
+# the library opens (logged by a preloaded wrapper of SDL's file opening) and the pictures it
+# has the activity share.
+if(AAPT_EXECUTABLE AND ANDROID_FRAMEWORK_RES)
+  add_library(blaze_open_log MODULE ${BRIDGE_TEST_DIR}/OpenLog.c)
+  set_target_properties(blaze_open_log PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/jni)
+  target_compile_options(blaze_open_log PRIVATE ${C_WARNINGS})
+  target_link_libraries(blaze_open_log PRIVATE ${CMAKE_DL_LIBS})
+  add_dependencies(sdl_main_in_jvm blaze_open_log)
+  add_test(NAME jni_phone_asset_paths
+           COMMAND ${CMAKE_COMMAND} -DRUNNER=$<TARGET_FILE:sdl_main_in_jvm>
+                   -DLIBRARY=$<TARGET_FILE:blaze_native> -DCLASSPATH=${JCLASSES}/full:${JCLASSES}/app
+                   -DOPEN_LOG_LIB=$<TARGET_FILE:blaze_open_log> -DASSETS=${PROJECT_BINARY_DIR}/jni/assets
+                   -DDATA_DIR=${PROJECT_BINARY_DIR}/jni/asset_paths_data -DWORK_DIR=${PROJECT_BINARY_DIR}/jni/asset_paths
+                   -DREPLAY=${PROJECT_SOURCE_DIR}/replays/round20.script -DAAPT=${AAPT_EXECUTABLE}
+                   -DAPK=${APK_DIR}/app.apk -P ${BRIDGE_TEST_DIR}/RunAssetPaths.cmake)
+  set_tests_properties(jni_phone_asset_paths PROPERTIES ENVIRONMENT "${SDL_MAIN_ENV}"
+                       FIXTURES_REQUIRED phone_apk TIMEOUT 300)
+endif()
