@@ -2,14 +2,16 @@
 // the library is loaded (its JNI_OnLoad has made the bridge and the GameApp by then). It runs
 // the start-up the desktop program runs, with the phone's differences: resources in the APK's
 // assets, the app's internal storage as the writable directory, the whole display as the
-// window, and https through the platform (Java's HTTP stack and the system's trust store). The
-// desktop's flags work here too (the tests run it offscreen in a JVM).
+// window, https through the platform (Java's HTTP stack and the system's trust store), and no
+// sound while the app is in the background. The desktop's flags work here too (the tests run
+// it offscreen in a JVM).
 #include <jni.h>
 
 #include <SDL.h>
 
 #include "GameMain.h"
 #include "JniHttpTransport.h"
+#include "PhoneLifecycle.h"
 #include "engine/PngReader.h"
 #include "engine/sdl/SdlBackend.h"
 
@@ -42,6 +44,7 @@ extern "C" JNIEXPORT int SDL_main(int argc, char** argv) {
 #endif
     setup.dataFolderName = "blaze";  // without internal storage (the JVM tests): as the desktop
     setup.windowFillsDisplay = true;
+    phone::silenceInTheBackground();
     setup.installActivity = setUpPhonePlatform;
     return gameMain(argc, argv, setup);
 }

@@ -1,5 +1,7 @@
 // Native calls of the JVM bridge test: each one makes the game's bridge call the driver asks
 // for, on top of the game library, and the trace of the library is kept for the driver.
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <jni.h>
 
 #include <mutex>
@@ -11,6 +13,9 @@
 #include "JniHttpTransport.h"
 #include "JniText.h"
 #include "NativeBridge.h"
+#include "PhoneLifecycle.h"
+#include "engine/Audio.h"
+#include "engine/FileUtils.h"
 #include "engine/Http.h"
 #include "engine/Trace.h"
 
@@ -121,6 +126,35 @@ JNIEXPORT jbyteArray JNICALL Java_jp_mori_blaze_test_BridgeTest_traceBytes(JNIEn
         for (const std::string& line : gTrace) all += line + "\n";
     }
     return bytesOf(env, all.c_str());
+}
+
+// --- sound across the app's lifecycle (BridgeTest lifecycle) --------------------------------
+
+// The sound device open (SDL's dummy driver), effects from `resources`/Retina, and the phone's
+// watch of the app's background and foreground events.
+JNIEXPORT jboolean JNICALL Java_jp_mori_blaze_test_BridgeTest_soundSetUp(JNIEnv* env, jclass, jstring resources) {
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return JNI_FALSE;
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    files->setResourceRoot(jnitext::utf8Of(env, resources));
+    files->setSearchPaths({"Retina"});
+    if (!eng::SoundEffects::getInstance()->openDevice()) return JNI_FALSE;
+    phone::silenceInTheBackground();
+    return JNI_TRUE;
+}
+
+JNIEXPORT jint JNICALL Java_jp_mori_blaze_test_BridgeTest_playLooping(JNIEnv* env, jclass, jstring file) {
+    return static_cast<jint>(eng::SoundEffects::getInstance()->playEffect(jnitext::utf8Of(env, file), true));
+}
+
+JNIEXPORT jint JNICALL Java_jp_mori_blaze_test_BridgeTest_effectsSounding(JNIEnv*, jclass) { return Mix_Playing(-1); }
+
+// SDL's app event, as SDL's activity sends it: to the background (true) or back.
+JNIEXPORT void JNICALL Java_jp_mori_blaze_test_BridgeTest_appEvent(JNIEnv*, jclass, jboolean background) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = background ? SDL_APP_WILLENTERBACKGROUND : SDL_APP_DIDENTERFOREGROUND;
+    SDL_PushEvent(&e);
+    SDL_FlushEvent(e.type);
 }
 
 // --- the real activity's share (ShareTest) --------------------------------------------------

@@ -17,7 +17,7 @@ target_compile_options(blaze_jnitest PRIVATE ${BLAZE_WARNINGS})
 target_include_directories(blaze_jnitest PRIVATE ${JNI_INCLUDE_DIRS} ${PROJECT_SOURCE_DIR}/Classes
                            ${PROJECT_SOURCE_DIR}/engine/include ${PROJECT_SOURCE_DIR}/android/jni)
 target_compile_definitions(blaze_jnitest PRIVATE $<TARGET_PROPERTY:game,INTERFACE_COMPILE_DEFINITIONS>)
-target_link_libraries(blaze_jnitest PRIVATE blaze_native)
+target_link_libraries(blaze_jnitest PRIVATE blaze_native SDL2::SDL2 SDL2_mixer::SDL2_mixer)
 
 # Java classes: the drivers, two versions of the activity (one lacks "showAllJNI") and the
 # app's own platform classes that need no Android (app/: the https transport).
@@ -54,13 +54,17 @@ if(BLAZE_SANITIZE)
       "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1:use_sigaltstack=0")
 endif()
 
-# "oom": a JVM with a small heap, where a long argument cannot be made a Java string.
-foreach(variant full partial oom)
+# "oom": a JVM with a small heap, where a long argument cannot be made a Java string;
+# "lifecycle": sound effects across the app's background and foreground events.
+foreach(variant full partial oom lifecycle)
   set(activity ${variant})
   set(heap "")
   if(variant STREQUAL "oom")
     set(activity full)
     set(heap -Xmx32m)
+  elseif(variant STREQUAL "lifecycle")
+    set(activity full)
+    set(heap -Dblaze.resources=${PROJECT_SOURCE_DIR}/Resources)
   endif()
   add_test(NAME jni_bridge_${variant}
            COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni ${heap} -Djava.library.path=${PROJECT_BINARY_DIR}/jni

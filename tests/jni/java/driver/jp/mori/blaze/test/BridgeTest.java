@@ -25,6 +25,10 @@ public class BridgeTest {
     static native void showBrowserHuge(int megabytes);
     static native void shareHugePath(int megabytes);
     static native int traceCount(byte[] needleUtf8);
+    static native boolean soundSetUp(String resources);
+    static native int playLooping(String file);
+    static native int effectsSounding();
+    static native void appEvent(boolean background);
 
     private static int failures = 0;
 
@@ -69,6 +73,24 @@ public class BridgeTest {
         check(call("showBrowser", "https://example.com/after").equals(lastCall()), "the next call goes through");
     }
 
+    /**
+     * The app goes to the background with an effect playing: it stops at once, nothing plays
+     * while the app is away (the frame loop stops too, so the game asks for none; an effect
+     * asked for anyway stays silent), and effects play again once the app is back.
+     */
+    private static void lifecycle() {
+        final String clap = "Clapping_short.mp3";
+        check(soundSetUp(System.getProperty("blaze.resources")), "the sound device opens (SDL's dummy driver)");
+        check(playLooping(clap) != 0 && effectsSounding() == 1, "an effect plays");
+        appEvent(true);
+        check(effectsSounding() == 0, "in the background the effect has stopped");
+        check(playLooping(clap) == 0 && effectsSounding() == 0, "in the background no effect can play");
+        check(traced("background: sound effects stopped"), "one line says the effects stopped");
+        appEvent(false);
+        check(effectsSounding() == 0, "back in the foreground the stopped effect stays stopped");
+        check(playLooping(clap) != 0 && effectsSounding() == 1, "back in the foreground effects play again");
+    }
+
     public static void main(String[] args) {
         final String variant = args.length > 0 ? args[0] : "full";
         final boolean full = !variant.equals("partial");
@@ -76,8 +98,9 @@ public class BridgeTest {
         // runs and starts the game.
         System.loadLibrary("blaze_jnitest");
         System.loadLibrary("blaze");
-        if (variant.equals("oom")) {
-            outOfMemory();
+        if (variant.equals("oom") || variant.equals("lifecycle")) {
+            if (variant.equals("oom")) outOfMemory();
+            else lifecycle();
             finish(variant);
             return;
         }
