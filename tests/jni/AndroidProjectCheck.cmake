@@ -72,11 +72,15 @@ if(wrapper MATCHES "distributionUrl=https\\\\://services\\.gradle\\.org/distribu
 else()
   string(APPEND failures "\n  gradle-wrapper.properties names no Gradle distribution from services.gradle.org")
 endif()
-# Every native library is laid out for 16 KB pages, the game's and the phone libraries'.
-string(REGEX MATCHALL "-Wl,-z,max-page-size=16384" page_flags "${gradle}")
-list(LENGTH page_flags n)
-expect("${n}" "^2$" "16 KB pages for the game's library and for the phone libraries (twice in app/build.gradle)")
+# Every native library is laid out for 16 KB pages: the game's (Gradle's arguments) and the
+# phone libraries (their own project).
+expect("${gradle}" "'-DCMAKE_SHARED_LINKER_FLAGS=-Wl,-z,max-page-size=16384'" "16 KB pages for the game's library")
 expect("${gradle}" "'-DANDROID_SUPPORT_FLEXIBLE_PAGE_SIZES=ON'" "the NDK is asked for flexible page sizes")
+expect("${gradle}" "useLegacyPackaging false" "native libraries are stored page-aligned, uncompressed")
+if(EXISTS ${A}/deps/CMakeLists.txt)
+  file(READ ${A}/deps/CMakeLists.txt deps_cmake)
+  expect("${deps_cmake}" "max-page-size=16384" "16 KB pages for the phone libraries (android/deps)")
+endif()
 # One version: the app's comes from the top project's.
 expect("${top_cmake}" "project\\(blaze VERSION [0-9]+\\.[0-9]+\\.[0-9]+" "the top CMakeLists.txt names the version")
 expect("${gradle}" "project\\\\\\(blaze VERSION" "the app takes its version from the top CMakeLists.txt")
@@ -106,8 +110,13 @@ foreach(field status body error)
   expect("${http_transport}" "GetFieldID\\(local, \"${field}\"" "the transport reads HttpFetch.${field}")
 endforeach()
 expect("${proguard}" "-keep class org\\.libsdl\\.app\\.\\*\\* { \\*; }" "the shrinker keeps SDL's classes")
-# SDL's Java comes from the same SDL release as its native library.
+# SDL's Java comes from the same SDL release as its native library, and the phone libraries
+# are built for every ABI before the game's native build.
 expect("${gradle}" "def sdlVersion = '2\\.32\\.8'" "SDL's Java sources are SDL 2.32.8's")
+expect("${gradle}" "android/deps/sdl-java\\.sh" "SDL's Java sources come from the pinned SDL archive")
+expect("${gradle}" "java\\.srcDirs = \\['\\.\\./java', sdlJavaDir\\]" "SDL's Java sources are compiled with the app's")
+expect("${gradle}" "android/deps/build-android\\.sh" "Gradle builds the phone libraries (android/deps)")
+expect("${gradle}" "startsWith\\('configureCMake'\\)" "the phone libraries are built before the game's CMake configure")
 foreach(abi arm64-v8a armeabi-v7a x86_64)
   expect("${gradle}" "'${abi}'" "the ABI ${abi} is built")
 endforeach()
