@@ -14,6 +14,8 @@ PACKAGES=(
   # tools/assetgen: cairo and pango draw, lame encodes the MP3, the pictures' text is IPAGothic
   # and DejaVu Sans (the regenerated files are compared byte for byte with the checked-in ones)
   libcairo2-dev libpango1.0-dev lame fonts-ipafont-gothic fonts-dejavu-core
+  # the Android project checks: aapt packs the manifest and resources against framework-res.apk
+  aapt android-framework-res
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
