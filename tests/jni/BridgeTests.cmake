@@ -235,8 +235,9 @@ endforeach()
 
 # Every file the title, the share and the clear scenes open is in the APK's assets: the files
 # the library opens (logged by a preloaded wrapper of SDL's file opening) and the pictures it
-# has the activity share.
-if(AAPT_EXECUTABLE AND ANDROID_FRAMEWORK_RES)
+# has the activity share. (Not under the sanitizers: their runtime must come first in the
+# process, before any preloaded library.)
+if(AAPT_EXECUTABLE AND ANDROID_FRAMEWORK_RES AND NOT BLAZE_SANITIZE)
   add_library(blaze_open_log MODULE ${BRIDGE_TEST_DIR}/OpenLog.c)
   set_target_properties(blaze_open_log PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/jni)
   target_compile_options(blaze_open_log PRIVATE ${C_WARNINGS})

@@ -46,7 +46,12 @@ foreach(scene help title clear)
 endforeach()
 
 # The paths: opened under the assets folder, and the share pictures (relative to Resources/).
-file(STRINGS "${log}" opened)
+set(opened "")
+if(EXISTS "${log}")
+  file(STRINGS "${log}" opened)
+else()
+  string(APPEND failures "\n  no file was opened (is OpenLog preloaded?)")
+endif()
 set(wanted "")
 foreach(path IN LISTS opened)
   string(FIND "${path}" "${ASSETS}/" at)
