@@ -42,9 +42,11 @@ public class AppActivity extends SDLActivity {
 
     @Override
     protected String[] getLibraries() {
-        // The game library comes last: SDL's activity treats it as the main library. Loading it
-        // runs its JNI_OnLoad, which starts the game.
-        return new String[] {"SDL2", "SDL2_image", "SDL2_mixer", "SDL2_ttf", "blaze"};
+        // Each library after those it needs: before API level 23 the system's loader does not
+        // look for a library's dependencies among the app's own. The C++ runtime (the game is
+        // built with the shared one) comes first; the game library comes last: SDL's activity
+        // treats it as the main library. Loading it runs its JNI_OnLoad, which starts the game.
+        return new String[] {"c++_shared", "SDL2", "SDL2_image", "SDL2_mixer", "SDL2_ttf", "blaze"};
     }
 
     @Override

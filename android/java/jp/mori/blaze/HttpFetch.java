@@ -95,7 +95,7 @@ public final class HttpFetch {
                     url = next;
                     continue;
                 }
-                final long announced = connection.getContentLengthLong();
+                final long announced = announcedLength(connection);
                 if (announced > maxBodyBytes) return failure(status, "body larger than " + maxBodyBytes + " bytes");
                 final InputStream in = status >= 400 ? connection.getErrorStream() : connection.getInputStream();
                 final byte[] body = in == null ? new byte[0] : readAll(in, maxBodyBytes, deadline);
@@ -109,6 +109,20 @@ public final class HttpFetch {
             } finally {
                 if (connection != null) connection.disconnect();
             }
+        }
+    }
+
+    /**
+     * The body's length as the answer announces it, -1 when it does not (read from the header:
+     * getContentLengthLong needs API level 24, the app runs from 21).
+     */
+    private static long announcedLength(HttpURLConnection connection) {
+        final String value = connection.getHeaderField("Content-Length");
+        if (value == null) return -1;
+        try {
+            return Long.parseLong(value.trim());
+        } catch (NumberFormatException e) {
+            return -1;
         }
     }
 
