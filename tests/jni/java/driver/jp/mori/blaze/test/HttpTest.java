@@ -67,6 +67,10 @@ public class HttpTest {
         server.createContext("/status/404", ex -> answer(ex, 404, "status body".getBytes(StandardCharsets.UTF_8)));
         server.createContext("/status/500", ex -> answer(ex, 500, "status body".getBytes(StandardCharsets.UTF_8)));
         server.createContext("/redirect", HttpTest::redirect);
+        server.createContext("/loop", ex -> {
+            ex.getResponseHeaders().set("Location", "/loop");
+            answer(ex, 302, new byte[0]);
+        });
         // A body of unannounced length that never ends (chunked): only the cap stops it.
         server.createContext("/endless", ex -> {
             ex.sendResponseHeaders(200, 0);
@@ -183,6 +187,7 @@ public class HttpTest {
             new Case("https: a redirect within https is followed", https + "/redirect?to=/ok", 0, true, 200, hello, null),
             new Case("http: a redirect to https is followed", http + "/redirect?to=" + https + "/ok", 0, true, 200, hello, null),
             new Case("https: a redirect to http is refused", https + "/redirect?to=" + http + "/ok", 0, false, 302, null, "from https to http"),
+            new Case("http: a redirect loop ends after five redirects", http + "/loop", 0, false, 302, null, "more than 5 redirects"),
             new Case("http: a redirect to ftp is refused", http + "/redirect?to=ftp://127.0.0.1/x", 0, false, 302, null, "ftp"),
             new Case("http: a redirect to a file is refused", http + "/redirect?to=file:///etc/hostname", 0, false, 302, null, "file"),
             new Case("https: a certificate of an authority the store does not hold", rogueHttps + "/ok", 0, false, 0, null, "SSL"),
