@@ -18,6 +18,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Http.h"
 #include "engine/Trace.h"
+#include "engine/sdl/SdlBackend.h"
 
 namespace {
 
@@ -137,6 +138,7 @@ JNIEXPORT jboolean JNICALL Java_jp_mori_blaze_test_BridgeTest_soundSetUp(JNIEnv*
     eng::FileUtils* files = eng::FileUtils::getInstance();
     files->setResourceRoot(jnitext::utf8Of(env, resources));
     files->setSearchPaths({"Retina"});
+    eng::sdl::installAudio();
     if (!eng::SoundEffects::getInstance()->openDevice()) return JNI_FALSE;
     phone::silenceInTheBackground();
     return JNI_TRUE;

@@ -15,7 +15,8 @@ add_library(blaze_jnitest SHARED ${BRIDGE_TEST_DIR}/BridgeTestNatives.cpp)
 set_target_properties(blaze_jnitest PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/jni)
 target_compile_options(blaze_jnitest PRIVATE ${BLAZE_WARNINGS})
 target_include_directories(blaze_jnitest PRIVATE ${JNI_INCLUDE_DIRS} ${PROJECT_SOURCE_DIR}/Classes
-                           ${PROJECT_SOURCE_DIR}/engine/include ${PROJECT_SOURCE_DIR}/android/jni)
+                           ${PROJECT_SOURCE_DIR}/engine/include ${PROJECT_SOURCE_DIR}/engine/sdl/include
+                           ${PROJECT_SOURCE_DIR}/android/jni)
 target_compile_definitions(blaze_jnitest PRIVATE $<TARGET_PROPERTY:game,INTERFACE_COMPILE_DEFINITIONS>)
 target_link_libraries(blaze_jnitest PRIVATE blaze_native SDL2::SDL2 SDL2_mixer::SDL2_mixer)
 
