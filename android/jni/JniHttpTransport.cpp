@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,19 @@
 namespace {
 
 constexpr const char* kTag = "http";
-constexpr const char* kGetSignature = "(Ljava/lang/String;III)Ljp/mori/blaze/HttpFetch;";
+constexpr const char* kGetSignature = "(Ljava/lang/String;IIIJ)Ljp/mori/blaze/HttpFetch;";
+
+// What HttpFetch.stillWanted asks about: the client's cancel count and the mark the transfer
+// started with. It lives on the stack of the transfer that HttpFetch.get is waiting for.
+struct Wanted {
+    const std::atomic<unsigned>* cancel;
+    unsigned mark;
+};
+
+jboolean JNICALL stillWanted(JNIEnv*, jclass, jlong handle) {
+    const auto* w = reinterpret_cast<const Wanted*>(static_cast<std::intptr_t>(handle));
+    return (w && w->cancel->load() != w->mark) ? JNI_FALSE : JNI_TRUE;
+}
 
 jint clampToJint(long long v) { return static_cast<jint>(std::clamp<long long>(v, 0, INT_MAX)); }
 
@@ -81,13 +94,16 @@ bool JniHttpTransport::install() {
     jfieldID status = get ? env->GetFieldID(local, "status", "I") : nullptr;
     jfieldID body = status ? env->GetFieldID(local, "body", "[B") : nullptr;
     jfieldID error = body ? env->GetFieldID(local, "error", "Ljava/lang/String;") : nullptr;
-    jclass global = error ? static_cast<jclass>(env->NewGlobalRef(local)) : nullptr;
+    JNINativeMethod natives[] = {
+        {const_cast<char*>("stillWanted"), const_cast<char*>("(J)Z"), reinterpret_cast<void*>(&stillWanted)}};
+    const bool registered = error && env->RegisterNatives(local, natives, 1) == JNI_OK;
+    jclass global = registered ? static_cast<jclass>(env->NewGlobalRef(local)) : nullptr;
     JavaVM* vm = nullptr;
     if (global && env->GetJavaVM(&vm) != JNI_OK) vm = nullptr;
     const std::string thrown = jnitext::takePendingException(env);
     env->DeleteLocalRef(local);
     if (!global || !vm) {
-        eng::log(eng::LOG_ERROR, kTag, "%s does not have get, status, body and error (%s)", FETCH_CLASS,
+        eng::log(eng::LOG_ERROR, kTag, "%s does not have get, stillWanted, status, body and error (%s)", FETCH_CLASS,
                  thrown.empty() ? "out of memory" : thrown.c_str());
         return false;
     }
@@ -123,9 +139,11 @@ void JniHttpTransport::perform(const std::string& url, const eng::HttpLimits& li
     }
     const std::size_t cap = limits.maxBodyBytes;
     const jint capBytes = clampToJint(static_cast<long long>(std::min<std::size_t>(cap, INT_MAX)));
+    const Wanted wanted{cancel_, cancelMark};
+    const jlong handle = cancel_ ? static_cast<jlong>(reinterpret_cast<std::intptr_t>(&wanted)) : 0;
     LocalRef result(env, env->CallStaticObjectMethod(java_.fetchClass, java_.get, address.get(),
                                                      clampToJint(limits.connectTimeoutMs),
-                                                     clampToJint(limits.totalTimeoutMs), capBytes));
+                                                     clampToJint(limits.totalTimeoutMs), capBytes, handle));
     std::string thrown = jnitext::takePendingException(env);
     if (!thrown.empty() || !result.get()) {
         resp.setError(thrown.empty() ? "the platform gave no result" : thrown);

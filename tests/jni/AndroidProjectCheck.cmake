@@ -102,7 +102,8 @@ foreach(c IN LISTS called)
   string(REGEX REPLACE "callActivity\\(\"([A-Za-z]+)\"" "\\1" method "${c}")
   expect("${proguard}" "public static void ${method}\\(" "the shrinker keeps AppActivity.${method}")
 endforeach()
-foreach(member "public static jp.mori.blaze.HttpFetch get\\(java.lang.String, int, int, int\\)"
+foreach(member "public static jp.mori.blaze.HttpFetch get\\(java.lang.String, int, int, int, long\\)"
+               "private static native boolean stillWanted\\(long\\)"
                "public final int status" "public final byte\\[\\] body" "public final java.lang.String error")
   expect("${proguard}" "${member}" "the shrinker keeps HttpFetch's ${member}")
 endforeach()

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 #include <jni.h>
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -232,6 +233,30 @@ JNIEXPORT jobjectArray JNICALL Java_jp_mori_blaze_test_HttpTest_fetch(JNIEnv* en
         env->DeleteLocalRef(s);
     }
     return out;
+}
+
+// A GET that the client's reset cancels `delayMs` after it was sent, with timeouts far longer
+// than the test: how long the reset took in milliseconds, negative if the callback ran.
+JNIEXPORT jlong JNICALL Java_jp_mori_blaze_test_HttpTest_resetDuringFetch(JNIEnv* env, jclass, jstring url,
+                                                                          jint delayMs) {
+    constexpr long kLongMs = 60000;
+    eng::HttpClient* client = eng::HttpClient::getInstance();
+    eng::HttpLimits limits;
+    limits.connectTimeoutMs = kLongMs;
+    limits.totalTimeoutMs = kLongMs;
+    client->setLimits(limits);
+    bool delivered = false;
+    auto* req = new eng::HttpRequest();
+    req->setUrl(jnitext::utf8Of(env, url));
+    req->setResponseCallback(nullptr, [&delivered](eng::HttpClient*, eng::HttpResponse*) { delivered = true; });
+    client->send(req);
+    req->release();
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    const auto start = std::chrono::steady_clock::now();
+    client->reset();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    client->setLimits(eng::HttpLimits());
+    return delivered ? -1 : static_cast<jlong>(took.count());
 }
 
 JNIEXPORT jbyteArray JNICALL Java_jp_mori_blaze_test_HttpTest_lastBody(JNIEnv* env, jclass) {

@@ -1,6 +1,8 @@
 // One GET of the game's HTTP client, carried out by the platform: java.net.HttpURLConnection
-// with the system's trust store. The game library calls get() on one of its worker threads
-// (attached to the VM) and hands the result to its frame loop itself.
+// with the system's trust store, on a Java worker thread. The game library calls get() on one
+// of its own workers (attached to the VM), which waits for the result, asking the library now
+// and then whether the transfer is still wanted (a reset of the client, e.g. when the app
+// quits, cancels it at once), and hands the result to its frame loop itself.
 //
 // The same limits as the desktop's transport: only http and https, also on redirects (at most
 // five), never from https back to http; a connect timeout and a timeout for the whole transfer;
@@ -16,11 +18,30 @@ import java.net.MalformedURLException;
 import java.net.SocketTimeoutException;
 import java.net.URL;
 import java.net.URLConnection;
+import java.util.concurrent.ExecutionException;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
+import java.util.concurrent.Future;
+import java.util.concurrent.TimeUnit;
+import java.util.concurrent.TimeoutException;
+import java.util.concurrent.atomic.AtomicReference;
 
 public final class HttpFetch {
     private static final int MAX_REDIRECTS = 5;
     private static final int BUFFER_BYTES = 16 * 1024;
     private static final long NANOS_PER_MS = 1_000_000L;
+    /** How often a waiting caller asks whether its transfer is still wanted. */
+    private static final long POLL_MS = 50;
+
+    /** The transfers' threads; daemons, so that none keeps the VM from ending. */
+    private static final ExecutorService WORKERS = Executors.newCachedThreadPool(task -> {
+        final Thread t = new Thread(task, "blaze-http");
+        t.setDaemon(true);
+        return t;
+    });
+
+    /** Registered by the game library: false once the transfer behind `handle` is cancelled. */
+    private static native boolean stillWanted(long handle);
 
     /** The HTTP status of the last answer (0 when none came). */
     public final int status;
@@ -54,10 +75,41 @@ public final class HttpFetch {
     }
 
     /**
-     * Fetches `address` and never throws: every failure comes back as a result with an error.
-     * `maxBodyBytes` caps the body; the timeouts are in milliseconds.
+     * Fetches `address` on a worker thread and waits for it; never throws: every failure comes
+     * back as a result with an error. `maxBodyBytes` caps the body; the timeouts are in
+     * milliseconds. `cancelHandle` (0: none) is what stillWanted is asked about.
      */
-    public static HttpFetch get(String address, int connectTimeoutMs, int totalTimeoutMs, int maxBodyBytes) {
+    public static HttpFetch get(final String address, final int connectTimeoutMs, final int totalTimeoutMs,
+                                final int maxBodyBytes, long cancelHandle) {
+        final AtomicReference<HttpURLConnection> open = new AtomicReference<>();
+        final Future<HttpFetch> transfer;
+        try {
+            transfer = WORKERS.submit(() -> fetch(address, connectTimeoutMs, totalTimeoutMs, maxBodyBytes, open));
+        } catch (RuntimeException e) {
+            return failure(0, "no worker for the transfer: " + e);
+        }
+        while (true) {
+            try {
+                return transfer.get(POLL_MS, TimeUnit.MILLISECONDS);
+            } catch (TimeoutException e) {
+                if (cancelHandle != 0 && !stillWanted(cancelHandle)) {
+                    transfer.cancel(true);
+                    final HttpURLConnection connection = open.get();
+                    if (connection != null) connection.disconnect();  // ends a blocked read
+                    return failure(0, "cancelled");
+                }
+            } catch (ExecutionException e) {
+                return failure(0, String.valueOf(e.getCause()));
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+                transfer.cancel(true);
+                return failure(0, "interrupted");
+            }
+        }
+    }
+
+    private static HttpFetch fetch(String address, int connectTimeoutMs, int totalTimeoutMs, int maxBodyBytes,
+                                   AtomicReference<HttpURLConnection> open) {
         final long deadline = System.nanoTime() + Math.max(1, totalTimeoutMs) * NANOS_PER_MS;
         URL url;
         try {
@@ -74,6 +126,7 @@ public final class HttpFetch {
                 final URLConnection opened = url.openConnection();
                 if (!(opened instanceof HttpURLConnection)) return failure(status, "not an HTTP connection");
                 connection = (HttpURLConnection) opened;
+                open.set(connection);
                 connection.setInstanceFollowRedirects(false);
                 connection.setUseCaches(false);
                 connection.setConnectTimeout(Math.min(Math.max(1, connectTimeoutMs), msLeft(deadline)));

@@ -33,6 +33,8 @@ public class HttpTest {
     /** One GET through the game's client; delivered before it returns. {succeed, code, error, same thread}. */
     static native String[] fetch(String url, int capBytes, int connectTimeoutMs, int totalTimeoutMs);
     static native byte[] lastBody();
+    /** A GET that the client's reset cancels after `delayMs`: the reset's milliseconds (negative: delivered). */
+    static native long resetDuringFetch(String url, int delayMs);
 
     private static final String PASSWORD = "blaze-test";
     private static final int CAP = 64 * 1024;
@@ -209,6 +211,15 @@ public class HttpTest {
             check(ok, c.name + (ok ? "" : " (got succeed=" + r[0] + " code=" + code + " body=" + body.length()
                                       + " bytes error='" + error + "' delivered on the caller's thread=" + r[3] + ")"));
         }
+
+        // A reset (the app quitting) does not wait for a transfer that hangs: the platform's
+        // worker is told at once, not at the end of the transfer's timeouts (a minute here).
+        final int stallMs = TOTAL_MS * 4;
+        long took = resetDuringFetch(https + "/stall", 300);
+        check(took >= 0 && took < stallMs / 2,
+              "a reset cancels a transfer in flight at once (" + took + " ms; the server answers after " + stallMs + " ms)");
+        String[] after = fetch(https + "/ok", CAP, CONNECT_MS, TOTAL_MS);
+        check(after[0].equals("1"), "and the next transfer goes through");
 
         plain.stop(0);
         secure.stop(0);
