@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Bridge.h"
+#include "engine/Log.h"
 #include "engine/Trace.h"
 
 namespace {
@@ -12,8 +13,12 @@ constexpr const char* kSigNoArgs = "()V";
 constexpr const char* kSigOneString = "(Ljava/lang/String;)V";
 constexpr const char* kSigTwoStrings = "(Ljava/lang/String;Ljava/lang/String;)V";
 
+constexpr const char* kTag = "bridge";
+
 // Looks the static method up, calls it with the arguments as new Java strings and deletes
-// every local reference it made. A method the activity lacks makes the call a no-op.
+// every local reference it made. A method the activity lacks makes the call a no-op. A string
+// that cannot be made (the VM is out of memory) drops the call: the backend has cleared what
+// the VM raised, and one line says which call was lost.
 void callActivity(const char* method, const char* signature, const std::vector<const char*>& args) {
     std::vector<std::string> traced;
     for (const char* a : args) traced.emplace_back(a ? a : "");
@@ -25,8 +30,19 @@ void callActivity(const char* method, const char* signature, const std::vector<c
     eng::BridgeBackend* backend = eng::JniHelper::getBackend();
     std::vector<void*> strings;
     strings.reserve(args.size());
-    for (const char* a : args) strings.push_back(backend->newStringUTF(info, a ? a : ""));
-    backend->callStaticVoidMethod(info, strings);
+    bool made = true;
+    for (const char* a : args) {
+        void* s = backend->newStringUTF(info, a ? a : "");
+        if (!s) {
+            made = false;
+            break;
+        }
+        strings.push_back(s);
+    }
+    if (made)
+        backend->callStaticVoidMethod(info, strings);
+    else
+        eng::log(eng::LOG_WARN, kTag, "%s not called: an argument could not be made a Java string", method);
     for (void* s : strings) backend->deleteLocalRef(info, s);
     backend->deleteLocalRef(info, info.classID);
 }

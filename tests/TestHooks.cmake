@@ -24,13 +24,6 @@ if(TARGET test_bridge_desktop)
   target_include_directories(test_bridge_desktop PRIVATE ${PROJECT_SOURCE_DIR}/desktop)
 endif()
 
-# https with trusted authorities in memory: a TLS server on loopback with certificates made by
-# the test (OpenSSL).
-if(TARGET test_trusted_certificates)
-  find_package(OpenSSL REQUIRED)
-  target_link_libraries(test_trusted_certificates PRIVATE PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto)
-endif()
-
 # The desktop program's own pieces (key mapping, controls, settings file) for their tests; the
 # window test runs the program itself in an X server of its own.
 file(GLOB DESKTOP_UNIT_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/test_desktop_*.cpp)

@@ -16,6 +16,8 @@ PACKAGES=(
   libcairo2-dev libpango1.0-dev lame fonts-ipafont-gothic fonts-dejavu-core
   # the phone builds' checks: Android's jni.h and log.h, the aarch64 cross compiler, qemu
   android-libnativehelper-dev android-liblog-dev g++-aarch64-linux-gnu qemu-user-static
+  # the Android project checks: aapt packs the manifest and resources against framework-res.apk
+  aapt android-framework-res
 )
 # The aarch64 build (tools/arm64-check.sh): Debian's arm64 libraries beside the amd64 ones
 # (multiarch). This set removes nothing (libjack-jackd2-dev:arm64 would remove the amd64

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "JniText.h"
+#include "engine/Log.h"
+
 namespace {
 
 // Detaches a thread that the bridge attached, when that thread ends.
@@ -13,58 +16,7 @@ struct ThreadDetacher {
 };
 thread_local ThreadDetacher tDetacher;
 
-// NewStringUTF takes modified UTF-8: plain UTF-8 of up to three bytes per character. Other
-// text (characters beyond U+FFFF, broken bytes from the network) goes through UTF-16.
-bool isModifiedUtf8Safe(const unsigned char* s) {
-    while (*s) {
-        const unsigned char c = *s;
-        int extra = 0;
-        if (c < 0x80) extra = 0;
-        else if (c >= 0xC2 && c <= 0xDF) extra = 1;
-        else if (c >= 0xE0 && c <= 0xEF) extra = 2;
-        else return false;
-        if (c == 0xE0 && (s[1] < 0xA0 || s[1] > 0xBF)) return false;  // overlong
-        if (c == 0xED && (s[1] < 0x80 || s[1] > 0x9F)) return false;  // surrogate
-        for (int i = 1; i <= extra; ++i)
-            if ((s[i] & 0xC0) != 0x80) return false;
-        s += 1 + extra;
-    }
-    return true;
-}
-
-std::u16string utf16FromUtf8(const unsigned char* s) {
-    constexpr char16_t kReplacement = 0xFFFD;
-    std::u16string out;
-    while (*s) {
-        const unsigned char c = *s;
-        int extra;
-        char32_t cp, min;
-        if (c < 0x80) { extra = 0; cp = c; min = 0; }
-        else if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; min = 0x80; }
-        else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; min = 0x800; }
-        else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; min = 0x10000; }
-        else { out.push_back(kReplacement); ++s; continue; }
-        int i = 1;
-        for (; i <= extra; ++i) {
-            if ((s[i] & 0xC0) != 0x80) break;
-            cp = (cp << 6) | (s[i] & 0x3F);
-        }
-        if (i <= extra || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.push_back(kReplacement);
-            s += i;  // skip the broken sequence up to the first byte that does not continue it
-            continue;
-        }
-        s += 1 + extra;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    return out;
-}
+constexpr const char* kTag = "bridge";
 
 void clearPendingException(JNIEnv* env) {
     if (env->ExceptionCheck()) env->ExceptionClear();
@@ -134,11 +86,8 @@ jclass JniBridgeBackend::findClass(JNIEnv* env, const char* classPath) {
     std::string dotted = classPath;
     for (char& ch : dotted)
         if (ch == '/') ch = '.';
-    jstring name = env->NewStringUTF(dotted.c_str());
-    if (!name) {
-        clearPendingException(env);
-        return nullptr;
-    }
+    jstring name = jnitext::newString(env, dotted.c_str());
+    if (!name) return nullptr;
     jobject found = env->CallObjectMethod(classLoader_, loadClass_, name);
     env->DeleteLocalRef(name);
     if (env->ExceptionCheck()) {
@@ -151,14 +100,22 @@ jclass JniBridgeBackend::findClass(JNIEnv* env, const char* classPath) {
 bool JniBridgeBackend::getStaticMethodInfo(eng::JniMethodInfo& info, const char* classPath,
                                            const char* method, const char* signature) {
     JNIEnv* env = currentEnv();
-    if (!env) return false;
+    if (!env) {
+        eng::log(eng::LOG_WARN, kTag, "%s not called: this thread has no Java environment", method);
+        return false;
+    }
     jclass cls = findClass(env, classPath);
-    if (!cls) return false;
+    if (!cls) {
+        eng::log(eng::LOG_WARN, kTag, "%s not called: no class %s", method, classPath);
+        return false;
+    }
     jmethodID id = env->GetStaticMethodID(cls, method, signature);
     if (!id) {
         // NoSuchMethodError: the activity lacks the method; the call becomes a no-op.
         clearPendingException(env);
         env->DeleteLocalRef(cls);
+        eng::log(eng::LOG_WARN, kTag, "%s not called: %s has no static %s%s", method, classPath, method,
+                 signature);
         return false;
     }
     info.env = env;
@@ -168,11 +125,7 @@ bool JniBridgeBackend::getStaticMethodInfo(eng::JniMethodInfo& info, const char*
 }
 
 void* JniBridgeBackend::newStringUTF(eng::JniMethodInfo& info, const char* utf8) {
-    JNIEnv* env = static_cast<JNIEnv*>(info.env);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8 ? utf8 : "");
-    if (isModifiedUtf8Safe(bytes)) return env->NewStringUTF(reinterpret_cast<const char*>(bytes));
-    const std::u16string text = utf16FromUtf8(bytes);
-    return env->NewString(reinterpret_cast<const jchar*>(text.data()), static_cast<jsize>(text.size()));
+    return jnitext::newString(static_cast<JNIEnv*>(info.env), utf8);
 }
 
 void JniBridgeBackend::callStaticVoidMethod(eng::JniMethodInfo& info, const std::vector<void*>& args) {
@@ -182,11 +135,9 @@ void JniBridgeBackend::callStaticVoidMethod(eng::JniMethodInfo& info, const std:
     env->CallStaticVoidMethodA(static_cast<jclass>(info.classID), static_cast<jmethodID>(info.methodID),
                                values.data());
     // A Java exception left pending would make the next JNI call of this thread undefined:
-    // report it to the log and drop it.
-    if (env->ExceptionCheck()) {
-        env->ExceptionDescribe();
-        env->ExceptionClear();
-    }
+    // it is dropped, with one line naming it.
+    const std::string thrown = jnitext::takePendingException(env);
+    if (!thrown.empty()) eng::log(eng::LOG_WARN, kTag, "the activity's method threw %s", thrown.c_str());
 }
 
 void JniBridgeBackend::deleteLocalRef(eng::JniMethodInfo& info, void* ref) {

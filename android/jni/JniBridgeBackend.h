@@ -22,9 +22,11 @@ public:
 
     /// The environment of the calling thread, attaching the thread (until it ends) if needed.
     JNIEnv* currentEnv();
+    /// A local reference to one of the app's classes ("jp/mori/blaze/X"), also from threads the
+    /// VM did not start; null (nothing pending) when there is none.
+    jclass findClass(JNIEnv* env, const char* classPath);
 
 private:
-    jclass findClass(JNIEnv* env, const char* classPath);
     JavaVM* vm_;
     jobject classLoader_ = nullptr;   // global reference
     jmethodID loadClass_ = nullptr;

@@ -44,9 +44,9 @@ function(find_line regex from outvar)
   set(${outvar} -1 PARENT_SCOPE)
 endfunction()
 
-# The certificate bundle of the assets is in use, and nothing was logged as an error.
-find_line("\"tag\":\"main\",\"text\":\"https trusts the [0-9]+ certificate authorities of cacert.pem\"" 0 trust)
-expect("no line saying that https trusts the bundled certificate authorities" trust GREATER_EQUAL 0)
+# https goes through the platform (the app's Java class), and nothing was logged as an error.
+find_line("\"tag\":\"http\",\"text\":\"https goes through the platform \\(jp/mori/blaze/HttpFetch\\)\"" 0 platform)
+expect("no line saying that https goes through the platform" platform GREATER_EQUAL 0)
 find_line("\"type\":\"log\",\"priority\":6" 0 error)
 expect("an error was logged" error LESS 0)
 

@@ -2,12 +2,17 @@
 //
 //   assetgen OUT_DIR [NAME_SUBSTRING]
 //   assetgen --icons ICON_DIR
+//   assetgen --android-icons RES_DIR
 //
 // The first form writes OUT_DIR/normal and OUT_DIR/Retina (pictures at 1 and 2
 // pixels per point, the same sound files in both). The second writes the app
 // icon at the desktop's sizes into the hicolor layout under ICON_DIR
 // (ICON_DIR/48x48/apps/jp.mori.blaze.png ...). Everything is drawn from fixed
-// seeds, so a second run reproduces the same files.
+// seeds, so a second run reproduces the same files. The third writes the phone's
+// launcher icons into an Android resource folder: RES_DIR/mipmap-<density>/
+// ic_launcher.png, and the adaptive icon's two layers ic_launcher_foreground.png
+// and ic_launcher_background.png beside it (mipmap-anydpi-v26/ic_launcher.xml,
+// kept with the app's resources, puts them together).
 #include <cairo.h>
 #include <sys/stat.h>
 
@@ -65,12 +70,46 @@ int writeIcons(const std::string& dir) {
     return failures ? 1 : 0;
 }
 
+// The launcher's densities and their pixels per density-independent unit.
+struct Density {
+    const char* name;
+    double scale;
+};
+const Density kDensities[] = {{"mdpi", 1}, {"hdpi", 1.5}, {"xhdpi", 2}, {"xxhdpi", 3}, {"xxxhdpi", 4}};
+// The launcher icon is 48 units square at every density.
+constexpr double kLauncherIconUnits = 48;
+
+int writeAndroidIcons(const std::string& dir) {
+    const gen::Picture icon{"app icon", gen::kAppIconSize, gen::kAppIconSize, gen::paintAppIcon};
+    const gen::Picture back{"adaptive background", gen::kAdaptiveLayerSize, gen::kAdaptiveLayerSize,
+                            gen::paintAdaptiveBackground};
+    const gen::Picture front{"adaptive foreground", gen::kAdaptiveLayerSize, gen::kAdaptiveLayerSize,
+                             gen::paintAdaptiveForeground};
+    if (!ensureDir(dir)) {
+        std::fprintf(stderr, "cannot create %s\n", dir.c_str());
+        return 1;
+    }
+    int failures = 0;
+    for (const Density& d : kDensities) {
+        const std::string folder = dir + "/mipmap-" + d.name;
+        if (!ensureDir(folder)) {
+            std::fprintf(stderr, "cannot create %s\n", folder.c_str());
+            return 1;
+        }
+        if (!render(icon, kLauncherIconUnits * d.scale / gen::kAppIconSize, folder + "/ic_launcher.png")) ++failures;
+        if (!render(back, d.scale, folder + "/ic_launcher_background.png")) ++failures;
+        if (!render(front, d.scale, folder + "/ic_launcher_foreground.png")) ++failures;
+    }
+    return failures ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--icons") return writeIcons(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--android-icons") return writeAndroidIcons(argv[2]);
     if (argc < 2 || std::string(argv[1]).compare(0, 2, "--") == 0) {
-        std::fprintf(stderr, "usage: %s OUT_DIR [NAME_SUBSTRING] | --icons ICON_DIR\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUT_DIR [NAME_SUBSTRING] | --icons ICON_DIR | --android-icons RES_DIR\n", argv[0]);
         return 2;
     }
     std::string out = argv[1];

@@ -43,5 +43,9 @@ void paintLogo(cairo_t* cr, double cx, double cy, double scale);
 // scales, the desktop's icons.
 constexpr int kAppIconSize = 64;
 void paintAppIcon(cairo_t* cr);
+// The phone's adaptive launcher icon (icon.cpp): two layers of kAdaptiveLayerSize units square.
+constexpr int kAdaptiveLayerSize = 108;
+void paintAdaptiveBackground(cairo_t* cr);
+void paintAdaptiveForeground(cairo_t* cr);
 
 }  // namespace gen

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the asset generator and redraws every picture and sound into
-# Resources/Retina and Resources/normal, and the app icons into dist/icons. The
+# Resources/Retina and Resources/normal, and the app icons into dist/icons and
+# android/app/res (the phone's launcher icons). The
 # output is deterministic, so a rerun without changes to the generator leaves
 # the files as they are.
 #   tools/assetgen/run.sh [BUILD_DIR]      (default: build/assetgen)
@@ -15,4 +16,5 @@ cmake --build "$build" --target assetgen -j"$(nproc 2>/dev/null || echo 2)"
 "$build/assetgen" "$root/Resources"
 mkdir -p "$root/dist/icons"
 "$build/assetgen" --icons "$root/dist/icons/hicolor"
-echo "assets written to $root/Resources/Retina, $root/Resources/normal and $root/dist/icons"
+"$build/assetgen" --android-icons "$root/android/app/res"
+echo "assets written to $root/Resources/Retina, $root/Resources/normal, $root/dist/icons and $root/android/app/res"

@@ -31,6 +31,8 @@ import java.io.OutputStream;
 public class AppActivity extends SDLActivity {
     private static final String TAG = "AppActivity";
     private static final String SHARE_FOLDER = "share";
+    /** The game's resource root inside the APK's assets (the build stages Resources/ there). */
+    private static final String RESOURCE_ROOT = "Resources/";
 
     /** The activity on screen; the static calls come from the game's thread and act on it. */
     private static volatile AppActivity sInstance;
@@ -40,9 +42,11 @@ public class AppActivity extends SDLActivity {
 
     @Override
     protected String[] getLibraries() {
-        // The game library comes last: SDL's activity treats it as the main library. Loading it
-        // runs its JNI_OnLoad, which starts the game.
-        return new String[] {"SDL2", "SDL2_image", "SDL2_mixer", "SDL2_ttf", "blaze"};
+        // Each library after those it needs: before API level 23 the system's loader does not
+        // look for a library's dependencies among the app's own. The C++ runtime (the game is
+        // built with the shared one) comes first; the game library comes last: SDL's activity
+        // treats it as the main library. Loading it runs its JNI_OnLoad, which starts the game.
+        return new String[] {"c++_shared", "SDL2", "SDL2_image", "SDL2_mixer", "SDL2_ttf", "blaze"};
     }
 
     @Override
@@ -106,7 +110,8 @@ public class AppActivity extends SDLActivity {
 
     /**
      * Offers a text and a picture to the share function. The picture path is relative to the
-     * resource root, which is the app's assets.
+     * game's resource root, Resources/ of the app's assets. Without the picture the text is
+     * shared alone.
      */
     public static void btnTweete(final String text, final String picturePath) {
         final AppActivity a = sInstance;
@@ -129,18 +134,23 @@ public class AppActivity extends SDLActivity {
         });
     }
 
-    /** Copies an asset to the cache's share folder and returns its content address, or null. */
-    private Uri sharedCopyOfAsset(String assetPath) {
-        if (assetPath == null || assetPath.contains("..")) return null;
+    /**
+     * Copies a file of the resource root to the cache's share folder and returns its content
+     * address, or null.
+     */
+    private Uri sharedCopyOfAsset(String resourcePath) {
+        if (resourcePath == null || resourcePath.isEmpty() || resourcePath.contains("..")) return null;
+        final String assetPath = RESOURCE_ROOT + resourcePath;
         File folder = new File(getCacheDir(), SHARE_FOLDER);
         if (!folder.isDirectory() && !folder.mkdirs()) return null;
-        File copy = new File(folder, new File(assetPath).getName());
+        File copy = new File(folder, new File(resourcePath).getName());
         try (InputStream in = getAssets().open(assetPath);
              OutputStream out = new FileOutputStream(copy)) {
             byte[] buffer = new byte[16 * 1024];
             for (int n; (n = in.read(buffer)) > 0; ) out.write(buffer, 0, n);
         } catch (IOException e) {
             Log.w(TAG, "cannot read " + assetPath, e);
+            if (copy.exists() && !copy.delete()) Log.w(TAG, "cannot remove " + copy);
             return null;
         }
         return FileProvider.getUriForFile(this, getPackageName() + ".share", copy);

@@ -22,7 +22,13 @@ public class BridgeTest {
     static native void showAllOnNativeThread();
     static native byte[] shareTextTitle();
     static native byte[] shareTextClear();
-    static native byte[] traceBytes();
+    static native void showBrowserHuge(int megabytes);
+    static native void shareHugePath(int megabytes);
+    static native int traceCount(byte[] needleUtf8);
+    static native boolean soundSetUp(String resources);
+    static native int playLooping(String file);
+    static native int effectsSounding();
+    static native void appEvent(boolean background);
 
     private static int failures = 0;
 
@@ -37,18 +43,67 @@ public class BridgeTest {
         return AppActivity.calls.isEmpty() ? null : AppActivity.calls.get(AppActivity.calls.size() - 1);
     }
 
-    private static boolean traced(String needle) {
-        for (String line : new String(traceBytes(), StandardCharsets.UTF_8).split("\n"))
-            if (line.contains(needle)) return true;
-        return false;
+    private static int tracedLines(String needle) { return traceCount(needle.getBytes(StandardCharsets.UTF_8)); }
+
+    private static boolean traced(String needle) { return tracedLines(needle) > 0; }
+
+    /** Log lines of the bridge (warnings, tag "bridge"). */
+    private static int bridgeLogLines() { return tracedLines("\"type\":\"log\",\"priority\":5,\"tag\":\"bridge\""); }
+
+    /**
+     * A JVM whose heap cannot hold the argument: NewStringUTF fails with an OutOfMemoryError
+     * pending. The call is dropped with one log line and nothing left pending (-Xcheck:jni
+     * reports any JNI call made with an exception pending), and the next call goes through.
+     */
+    private static void outOfMemory() {
+        final int megabytes = 64;  // the run's heap is 32 MB
+        int logs = bridgeLogLines();
+        showBrowserHuge(megabytes);
+        check(AppActivity.calls.isEmpty(), "an address the VM cannot hold: showBrowser is not called");
+        check(bridgeLogLines() == logs + 1
+              && traced("showBrowser not called: an argument could not be made a Java string"),
+              "one log line says showBrowser was dropped");
+        logs = bridgeLogLines();
+        shareHugePath(megabytes);
+        check(AppActivity.calls.isEmpty(), "a picture path the VM cannot hold: btnTweete is not called");
+        check(bridgeLogLines() == logs + 1
+              && traced("btnTweete not called: an argument could not be made a Java string"),
+              "one log line says btnTweete was dropped (its first string is given back)");
+        showBrowser("https://example.com/after");
+        check(call("showBrowser", "https://example.com/after").equals(lastCall()), "the next call goes through");
+    }
+
+    /**
+     * The app goes to the background with an effect playing: it stops at once, nothing plays
+     * while the app is away (the frame loop stops too, so the game asks for none; an effect
+     * asked for anyway stays silent), and effects play again once the app is back.
+     */
+    private static void lifecycle() {
+        final String clap = "Clapping_short.mp3";
+        check(soundSetUp(System.getProperty("blaze.resources")), "the sound device opens (SDL's dummy driver)");
+        check(playLooping(clap) != 0 && effectsSounding() == 1, "an effect plays");
+        appEvent(true);
+        check(effectsSounding() == 0, "in the background the effect has stopped");
+        check(playLooping(clap) == 0 && effectsSounding() == 0, "in the background no effect can play");
+        check(traced("background: sound effects stopped"), "one line says the effects stopped");
+        appEvent(false);
+        check(effectsSounding() == 0, "back in the foreground the stopped effect stays stopped");
+        check(playLooping(clap) != 0 && effectsSounding() == 1, "back in the foreground effects play again");
     }
 
     public static void main(String[] args) {
-        final boolean full = args.length > 0 && args[0].equals("full");
+        final String variant = args.length > 0 ? args[0] : "full";
+        final boolean full = !variant.equals("partial");
         // The helper first: it starts recording the trace, then the game library's load entry
         // runs and starts the game.
         System.loadLibrary("blaze_jnitest");
         System.loadLibrary("blaze");
+        if (variant.equals("oom") || variant.equals("lifecycle")) {
+            if (variant.equals("oom")) outOfMemory();
+            else lifecycle();
+            finish(variant);
+            return;
+        }
 
         check(traced("\"type\":\"log\",\"priority\":3,\"tag\":\"main\",\"text\":\"blaze_native_start\""),
               "the load entry ran the start hook, which logged its name");
@@ -86,8 +141,11 @@ public class BridgeTest {
             check(n == before + 3 && clear.equals(AppActivity.calls.get(n - 1))
                   && clear.equals(AppActivity.calls.get(n - 2)),
                   "two clear shares make two identical calls");
-            System.out.println("(the bridge reports the activity's exception; a stack trace follows)");
+            int logs = bridgeLogLines();
             share(AppActivity.THROWING_TEXT, "x.png");
+            check(bridgeLogLines() == logs + 1
+                  && traced("the activity's method threw java.lang.IllegalStateException: share failed"),
+                  "a method that throws: one log line names the exception");
             share("after", "y.png");
             check(call("btnTweete", "after", "y.png").equals(lastCall()),
                   "a method that throws does not break the next call");
@@ -97,8 +155,10 @@ public class BridgeTest {
         } else {
             check(n == before, "btnTweete with another signature is missing: no call");
             showAll();
-            check(AppActivity.calls.size() == n, "an activity without showAllJNI: a silent no-op");
+            check(AppActivity.calls.size() == n, "an activity without showAllJNI: no call");
             check(traced("\"method\":\"showAllJNI\""), "the attempt is still traced");
+            check(traced("showAllJNI not called: jp/mori/blaze/AppActivity has no static showAllJNI()V"),
+                  "one log line says the activity lacks the method");
         }
         hideAll();
         check(call("hideAllJNI").equals(lastCall()), "hideAllJNI is called");
@@ -111,10 +171,14 @@ public class BridgeTest {
                   "a call from a native thread is attached and delivered (" + thread + ")");
         }
 
+        finish(variant);
+    }
+
+    private static void finish(String variant) {
         if (failures > 0) {
             System.out.println(failures + " check(s) failed");
             System.exit(1);
         }
-        System.out.println("JNI bridge test passed (" + (full ? "full" : "partial") + " activity)");
+        System.out.println("JNI bridge test passed (" + variant + ")");
     }
 }

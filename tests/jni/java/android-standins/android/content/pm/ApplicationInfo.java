@@ -1,0 +1,7 @@
+// A stand-in for the Android class of this name: only what the app and SDL's declarations use.
+package android.content.pm;
+
+
+public class ApplicationInfo {
+    public CharSequence loadLabel(PackageManager pm) { return "blaze"; }
+}

@@ -1,0 +1,5 @@
+// A stand-in for the Android class of this name: only what the app and SDL's declarations use.
+package android.os;
+
+
+public interface Parcelable { }

@@ -1,0 +1,4 @@
+// A stand-in for the Android class of this name: only what the app and SDL's declarations use.
+package android.view;
+
+public class PointerIcon { }

@@ -1,0 +1,6 @@
+// A stand-in for the Android class of this name: only what the app and SDL's declarations use.
+package android.view;
+
+public interface SurfaceHolder {
+    interface Callback { }
+}
