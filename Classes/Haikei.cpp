@@ -139,6 +139,11 @@ void Haikei::createPlayer() {
 void Haikei::update(float) {
     ++frames_;
     world->Step(kStepSeconds, kVelocityIterations, kPositionIterations);
+    launchPending_ = false;
+    if (throwPending_) {
+        throwPending_ = false;
+        springHold_ = false;
+    }
 
     if (!inAir && state != kMissed) playerBody->SetLinearVelocity(b2Vec2(kRunSpeed, 0));
 
@@ -226,6 +231,13 @@ void Haikei::indexHurdles() {
 
 void Haikei::jump() {
     if (state != kPlaying) return;
+    // On a spring, from the landing to the throw's step, the spring is throwing: a tap then is
+    // dropped (the air jump stays for later), since pushed together the two would throw far
+    // higher than either.
+    if (springHold_) return;
+    // A second tap before the world step (two keys, two fingers) is the same press: forces
+    // applied in one step would add up to a jump several times as high.
+    if (launchPending_) return;
     if (inAir && jumpCount > 1) return;
     inAir = true;
     ++jumpCount;
@@ -235,6 +247,7 @@ void Haikei::jump() {
     // Every jump starts from zero vertical speed, so both reach the same height.
     playerBody->SetLinearVelocity(b2Vec2(playerBody->GetLinearVelocity().x, 0));
     playerBody->ApplyForceToCenter(b2Vec2(0, kJumpForce), true);
+    launchPending_ = true;
 }
 
 void Haikei::goal() {
@@ -288,6 +301,9 @@ void Haikei::beginContact(b2Contact* contact) {
     if (-0.01f < n.x && n.x < 0.01f && (n.y < -0.09f || n.y > 0.09f)) {
         for (b2Body* s : springBodies) {
             if (a == s || b == s) {
+                // A player taking off in this very step is leaving the pad, not landing on it.
+                if (launchPending_) return;
+                springHold_ = true;
                 if (auto* bane = reinterpret_cast<Bane*>(s->GetUserData().pointer)) bane->start();
                 scheduleOnce([this](float dt) { baneJump(dt); }, "baneJump", kBaneJumpSeconds);
                 return;
@@ -330,6 +346,8 @@ void Haikei::baneJump(float) {
     Util::sound(SE_SPRING);
     playerBody->ApplyForceToCenter(b2Vec2(0, kSpringForce), true);
     jumpCount = 1;
+    launchPending_ = true;
+    throwPending_ = true;
 }
 
 // --- builders ------------------------------------------------------------------------------

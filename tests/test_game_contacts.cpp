@@ -121,14 +121,16 @@ TEST(Spring, LandingPlaysTheSpringAndThrowsThePlayerWithOneJumpLeft) {
     ASSERT_GT(stepUntil(run, onSpring, 60), 0);
     const float rest = playerY();
     EXPECT_NEAR(rest, 30 + 11 + 17, 1.0f);
-    EXPECT_EQ(picture(bane), "bane_1.png");
+    // The animation shows its first picture in the landing frame itself, then one a frame.
+    EXPECT_EQ(picture(bane), "bane_2.png");
     EXPECT_EQ(count(run, sound(SE_SPRING)), 0);
     run.step(1);
-    EXPECT_NE(picture(bane), "bane_1.png");
+    EXPECT_EQ(picture(bane), "bane_3.png");
     EXPECT_EQ(count(run, sound(SE_SPRING)), 1);
     EXPECT_LE(playerVy(), 0.0f);  // the force waits for the next step
     run.step(1);
     EXPECT_GT(playerVy(), 0.0f);
+    EXPECT_EQ(picture(bane), "bane_4.png");
     EXPECT_TRUE(course()->getInAir());
     EXPECT_EQ(course()->getJumpCount(), 1);
     EXPECT_EQ(count(run, sound(SE_SPRING)), 1);
