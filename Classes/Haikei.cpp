@@ -140,6 +140,10 @@ void Haikei::update(float) {
     ++frames_;
     world->Step(kStepSeconds, kVelocityIterations, kPositionIterations);
     launchPending_ = false;
+    if (knockBackPending_) {
+        knockBackPending_ = false;
+        playerBody->SetLinearVelocity(kClashVelocity);
+    }
     if (throwPending_) {
         throwPending_ = false;
         springHold_ = false;
@@ -336,7 +340,9 @@ void Haikei::endContact(b2Contact*) {
 }
 
 void Haikei::playerClash() {
-    playerBody->SetLinearVelocity(kClashVelocity);
+    // The knock-back starts after this world step: the frame of the clash shows the player
+    // where it touched what it ran into.
+    knockBackPending_ = true;
     playerBody->GetFixtureList()->SetFriction(kClashFriction);
     playerObj->miss();
     miss();

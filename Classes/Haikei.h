@@ -154,6 +154,7 @@ private:
     bool launchPending_ = false;
     bool throwPending_ = false;
     bool springHold_ = false;
+    bool knockBackPending_ = false;
     unsigned long frames_ = 0;
     unsigned long startFrame_ = 0;
 };
