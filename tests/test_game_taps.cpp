@@ -161,6 +161,47 @@ TEST_P(SpringSweep, ATapGivesTheThrowOrTheThrowAndAnAirJumpNeverMore) {
 
 INSTANTIATE_TEST_SUITE_P(Rounds, SpringSweep, ::testing::Values(7, 13));
 
+// A spring landed on with the air jump still to spare: a tap in the landing frame or just before
+// is that air jump, never added to the throw.
+void springAfterOneJump(Haikei& h, float& start) {
+    start = 30;
+    h.createBane(100, 30);
+    h.createJimen(3000, 30);
+    h.createDelay(50);
+    h.createGoal(30);
+}
+
+// Jumps at frame 5, then one more tap at `tapAt` frames from the start (none with -1); the
+// highest centre y reached within 150 frames, and the frame of the spring landing.
+float peakOnTestSpring(int tapAt, int& landing) {
+    OffscreenRun run;
+    run.launch();
+    startCourse(run, springAfterOneJump);
+    float peak = -1e9f;
+    landing = -1;
+    for (int f = 0; f < 150; ++f) {
+        if (f == 5 || f == tapAt) run.tap(kTapX, kTapY);
+        run.step(1);
+        if (landing < 0 && course()->getSpringHold()) landing = f;
+        if (f > 5) peak = std::max(peak, playerY());
+    }
+    return peak;
+}
+
+TEST(SpringSweep, WithTheAirJumpLeftATapIsTheAirJumpOrAfterTheThrowNeverBoth) {
+    int landing = -1;
+    const float throwOnly = peakOnTestSpring(-1, landing);
+    ASSERT_GT(landing, 5) << "the jump does not come down on the spring";
+    for (int f = landing - 5; f <= landing + 7; ++f) {
+        int l = -1;
+        const float peak = peakOnTestSpring(f, l);
+        EXPECT_LE(peak, throwOnly + kJumpRise + kSlack) << "tap at landing " << f - landing;
+        if (f == landing + 1 || f == landing + 2) {
+            EXPECT_NEAR(peak, throwOnly, 0.01f) << "tap on the spring";
+        }
+    }
+}
+
 // --- what the landing frames draw ------------------------------------------------------------
 
 // The picture of every node of class `cls` in a scene dump, in drawing order.
