@@ -16,23 +16,10 @@ using namespace gametest;
 
 namespace {
 
-// A spring on the long first block, where a jump from the start comes down.
-void springAhead(Haikei& h, float& start) {
-    start = 30;
-    h.createBane(80, 30);
-    h.createJimen(2000, 30);
-    h.createDelay(50);
-    h.createGoal(30);
-}
-
-// The same, further on: a double jump from the start comes down on it.
-void springFurther(Haikei& h, float& start) {
-    start = 30;
-    h.createBane(125, 30);
-    h.createJimen(2000, 30);
-    h.createDelay(50);
-    h.createGoal(30);
-}
+// A spring on the long first block, where a jump from the start comes down; further on, where
+// a double jump from the start comes down.
+const CourseScript springAhead = springOnFirstBlock(80);
+const CourseScript springFurther = springOnFirstBlock(125);
 
 // A higher block right after a gap: running into its side is a clash.
 void wallAhead(Haikei& h, float& start) {

@@ -163,13 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Rounds, SpringSweep, ::testing::Values(7, 13));
 
 // A spring landed on with the air jump still to spare: a tap in the landing frame or just before
 // is that air jump, never added to the throw.
-void springAfterOneJump(Haikei& h, float& start) {
-    start = 30;
-    h.createBane(100, 30);
-    h.createJimen(3000, 30);
-    h.createDelay(50);
-    h.createGoal(30);
-}
+const CourseScript springAfterOneJump = springOnFirstBlock(100);
 
 // Jumps at frame 5, then one more tap at `tapAt` frames from the start (none with -1); the
 // highest centre y reached within 150 frames, and the frame of the spring landing.
