@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Constants.h"
+#include "case_names.h"
 #include "RoundPlay.h"
 #include "game_support.h"
 #include "replay_files.h"
@@ -30,6 +31,16 @@ void flat(Haikei& h, float& start) {
 }
 
 enum class Moment { Ground, Rising, Apex, Falling };
+
+const char* momentName(Moment m) {
+    switch (m) {
+        case Moment::Ground: return "on the ground";
+        case Moment::Rising: return "rising";
+        case Moment::Apex: return "at the apex";
+        case Moment::Falling: return "falling";
+    }
+    return "";
+}
 
 struct SameFrameCase {
     Moment when;
@@ -73,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SameFrameTaps,
                          ::testing::Values(SameFrameCase{Moment::Ground, 2, 1}, SameFrameCase{Moment::Ground, 3, 1},
                                            SameFrameCase{Moment::Rising, 2, 2}, SameFrameCase{Moment::Apex, 2, 2},
                                            SameFrameCase{Moment::Falling, 2, 2},
-                                           SameFrameCase{Moment::Falling, 3, 2}));
+                                           SameFrameCase{Moment::Falling, 3, 2}),
+                         [](const auto& i) { return case_names::join(i.param.taps, "taps", momentName(i.param.when)); });
 
 // --- a tap around a spring's throw -----------------------------------------------------------
 
@@ -159,7 +171,8 @@ TEST_P(SpringSweep, ATapGivesTheThrowOrTheThrowAndAnAirJumpNeverMore) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rounds, SpringSweep, ::testing::Values(7, 13));
+INSTANTIATE_TEST_SUITE_P(Rounds, SpringSweep, ::testing::Values(7, 13),
+                         [](const auto& i) { return case_names::join("round", i.param); });
 
 // A spring landed on with the air jump still to spare: a tap in the landing frame or just before
 // is that air jump, never added to the throw.
