@@ -144,6 +144,15 @@ void Haikei::update(float) {
         const b2Vec2 p = playerBody->GetPosition(), v = playerBody->GetLinearVelocity();
         eng::Trace::get().body("player", p.x, p.y, v.x, v.y);
     }
+    launchPending_ = false;
+    if (knockBackPending_) {
+        knockBackPending_ = false;
+        playerBody->SetLinearVelocity(kClashVelocity);
+    }
+    if (throwPending_) {
+        throwPending_ = false;
+        springHold_ = false;
+    }
 
     if (!inAir && state != kMissed) playerBody->SetLinearVelocity(b2Vec2(kRunSpeed, 0));
 
@@ -231,6 +240,13 @@ void Haikei::indexHurdles() {
 
 void Haikei::jump() {
     if (state != kPlaying) return;
+    // On a spring, from the landing to the throw's step, the spring is throwing: a tap then is
+    // dropped (the air jump stays for later), since pushed together the two would throw far
+    // higher than either.
+    if (springHold_) return;
+    // A second tap before the world step (two keys, two fingers) is the same press: forces
+    // applied in one step would add up to a jump several times as high.
+    if (launchPending_) return;
     if (inAir && jumpCount > 1) return;
     inAir = true;
     ++jumpCount;
@@ -240,6 +256,7 @@ void Haikei::jump() {
     // Every jump starts from zero vertical speed, so both reach the same height.
     playerBody->SetLinearVelocity(b2Vec2(playerBody->GetLinearVelocity().x, 0));
     playerBody->ApplyForceToCenter(b2Vec2(0, kJumpForce), true);
+    launchPending_ = true;
 }
 
 void Haikei::goal() {
@@ -293,6 +310,9 @@ void Haikei::beginContact(b2Contact* contact) {
     if (-0.01f < n.x && n.x < 0.01f && (n.y < -0.09f || n.y > 0.09f)) {
         for (b2Body* s : springBodies) {
             if (a == s || b == s) {
+                // A player taking off in this very step is leaving the pad, not landing on it.
+                if (launchPending_) return;
+                springHold_ = true;
                 if (auto* bane = reinterpret_cast<Bane*>(s->GetUserData().pointer)) bane->start();
                 scheduleOnce([this](float dt) { baneJump(dt); }, "baneJump", kBaneJumpSeconds);
                 return;
@@ -325,7 +345,9 @@ void Haikei::endContact(b2Contact*) {
 }
 
 void Haikei::playerClash() {
-    playerBody->SetLinearVelocity(kClashVelocity);
+    // The knock-back starts after this world step: the frame of the clash shows the player
+    // where it touched what it ran into.
+    knockBackPending_ = true;
     playerBody->GetFixtureList()->SetFriction(kClashFriction);
     playerObj->miss();
     miss();
@@ -335,6 +357,8 @@ void Haikei::baneJump(float) {
     Util::sound(SE_SPRING);
     playerBody->ApplyForceToCenter(b2Vec2(0, kSpringForce), true);
     jumpCount = 1;
+    launchPending_ = true;
+    throwPending_ = true;
 }
 
 // --- builders ------------------------------------------------------------------------------

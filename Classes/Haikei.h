@@ -94,6 +94,8 @@ public:
     const std::vector<b2Body*>& getSolidBodies() const { return solidBodies_; }
     /// Frames the per-frame routine has run.
     unsigned long getFrames() const { return frames_; }
+    /// From a spring landing to the world step that throws the player (taps are dropped).
+    bool getSpringHold() const { return springHold_; }
 
     /// Points per Box2D metre.
     static constexpr float kPtm = 32.0f;
@@ -147,6 +149,12 @@ private:
     std::vector<std::size_t> awakeHurdles_;   // indices of awake creatures, in creation order
     std::size_t indexedHurdles_ = 0;          // how many creatures the index covers
     std::vector<b2Body*> solidBodies_;
+    // At most one upward push acts in a world step: a jump's or a spring's force, applied
+    // since the last step (see jump()).
+    bool launchPending_ = false;
+    bool throwPending_ = false;
+    bool springHold_ = false;
+    bool knockBackPending_ = false;
     unsigned long frames_ = 0;
     unsigned long startFrame_ = 0;
 };

@@ -363,8 +363,8 @@ void Haikei1::buildCourse(int number) {
             // Round 8: a spring on almost every block: at block starts to land on, and before stacks.
             startHeight = 140;
             createBane(120, 140);
-            createDaruma(200, 140);
-            createDaruma(200, 190);
+            createDaruma(180, 140);
+            createDaruma(180, 190);
             createDaruma(450, 140);
             power1(560, 170);
             createJimen(640, 140);
@@ -383,8 +383,8 @@ void Haikei1::buildCourse(int number) {
             createJimen(200, 170);
             createDelay(60);
             createBane(150, 140);
-            createDaruma(230, 140);
-            createDaruma(230, 190);
+            createDaruma(210, 140);
+            createDaruma(210, 190);
             createDaruma(470, 140);
             power2(550, 170);
             createJimen(640, 140);
@@ -431,7 +431,7 @@ void Haikei1::buildCourse(int number) {
             power1(600, 100);
             createDaruma(880, 70);
             createJimen(960, 70);
-            createDelay(50);
+            createDelay(85);
             createKamome(150, 250);
             createKamome(150, 270);
             power1(300, 130);
@@ -446,7 +446,7 @@ void Haikei1::buildCourse(int number) {
             createKamome(350, 280);
             power1(500, 100);
             createJimen(640, 70);
-            createDelay(60);
+            createDelay(75);
             createDaruma(150, 100);
             power2(250, 130);
             createJimen(320, 100);
@@ -461,15 +461,15 @@ void Haikei1::buildCourse(int number) {
             createDaruma(700, 130);
             power2(850, 160);
             createJimen(960, 130);
-            createDelay(102);
+            createDelay(52);
             power1(100, 130);
             createKamome(300, 240);
             createKamome(300, 260);
             createKamome(300, 280);
             createKamome(300, 300);
             createKamome(300, 320);
-            createDaruma(570, 100);
-            power1(560, 130);
+            createDaruma(590, 100);
+            power1(580, 130);
             createJimen(640, 100);
             createDelay(80);
             createBane(150, 130);
@@ -590,7 +590,7 @@ void Haikei1::buildCourse(int number) {
             createDaruma(300, 200);
             createBane(600, 200);
             createJimen(960, 200);
-            createDelay(80);
+            createDelay(86);
             power1(100, 130);
             createKamome(240, 360);
             createKamome(240, 340);
@@ -650,7 +650,7 @@ void Haikei1::buildCourse(int number) {
             createKamome(380, 200);
             createDaruma(560, 70);
             createJimen(640, 70);
-            createDelay(90);
+            createDelay(84);
             createBane(0, 100);
             power1(240, 130);
             createKamome(300, 360);
@@ -732,7 +732,7 @@ void Haikei1::buildCourse(int number) {
             createKaeru(710, 140);
             power1(800, 170);
             createJimen(960, 140);
-            createDelay(130);
+            createDelay(135);
             power1(100, 140);
             createDaruma(200, 110);
             createKaeru(400, 110);
@@ -747,7 +747,7 @@ void Haikei1::buildCourse(int number) {
             createDaruma(820, 110);
             power2(840, 190);
             createJimen(960, 110);
-            createDelay(120);
+            createDelay(130);
             createKamome(300, 280);
             createKamome(300, 300);
             createKamome(300, 320);
@@ -759,7 +759,7 @@ void Haikei1::buildCourse(int number) {
             createKaeru(585, 140);
             power1(620, 170);
             createJimen(640, 140);
-            createDelay(130);
+            createDelay(135);
             power1(100, 140);
             createBane(200, 110);
             power1(294, 340);
@@ -772,7 +772,7 @@ void Haikei1::buildCourse(int number) {
             createKaeru(710, 110);
             power1(800, 140);
             createJimen(960, 110);
-            createDelay(130);
+            createDelay(131);
             power1(150, 170);
             createKamome(300, 280);
             createKamome(300, 300);
@@ -785,7 +785,7 @@ void Haikei1::buildCourse(int number) {
             createDaruma(850, 140);
             power2(840, 170);
             createJimen(960, 140);
-            createDelay(130);
+            createDelay(109);
             power1(100, 170);
             createBane(200, 140);
             power1(294, 370);
@@ -1432,12 +1432,12 @@ void Haikei1::buildCourse(int number) {
             createJimen(140, 70);
             createIka(40, 40);
             createIka(40, 50);
-            createDelay(90);
+            createDelay(84);
             power1(35, 130);
             createJimen(70, 100);
             createIka(42, 70);
             createIka(42, 40);
-            createDelay(85);
+            createDelay(91);
             power1(100, 160);
             createDaruma(300, 130);
             createKamome(400, 260);
@@ -1540,7 +1540,7 @@ void Haikei1::buildCourse(int number) {
             createKamome(450, 220);
             createKamome(450, 240);
             createKamome(450, 260);
-            createDaruma(620, 40);
+            createDaruma(800, 40);
             createChame(720, 40);
             power1(720, 110);
             power2(850, 70);
@@ -1595,7 +1595,7 @@ void Haikei1::buildCourse(int number) {
             createKaeru(560, 70);
             createKaeru(615, 70);
             createKaeru(670, 70);
-            createDaruma(852, 70);
+            createDaruma(885, 70);
             power1(900, 100);
             createJimen(960, 70);
             createIka(60, 40);
@@ -1641,7 +1641,7 @@ void Haikei1::buildCourse(int number) {
             power1(220, 170);
             createChame(370, 100);
             createChame(390, 100);
-            createDaruma(580, 100);
+            createDaruma(760, 100);
             createChame(680, 100);
             power1(680, 170);
             createKamome(720, 280);

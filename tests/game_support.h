@@ -66,6 +66,17 @@ inline void dollAhead(Haikei& h, float& start) {
     h.createGoal(30);
 }
 
+/// A spring `dx` points into a long first block (top 30).
+inline CourseScript springOnFirstBlock(float dx) {
+    return [dx](Haikei& h, float& start) {
+        start = 30;
+        h.createBane(dx, 30);
+        h.createJimen(2000, 30);
+        h.createDelay(50);
+        h.createGoal(30);
+    };
+}
+
 inline GameLayer* layer() { return GameLayer::getInstance(); }
 inline Haikei* course() { return layer() ? layer()->getHaikei() : nullptr; }
 inline Manager* hud() { return Manager::getInstance(); }

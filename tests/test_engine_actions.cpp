@@ -189,6 +189,32 @@ TEST_F(ActionsTest, RepeatForeverAnimationCyclesFourFramesEveryPointFourSeconds)
     EXPECT_FLOAT_EQ(node_->getContentSize().width, 65);  // the content size follows the picture
 }
 
+// However an animation is started, and however short its pictures, the frame it starts in
+// draws its first picture.
+TEST_F(ActionsTest, AnAnimationShowsItsFirstPictureInTheFrameItStartsIn) {
+    const std::vector<std::string> files = {"bane_2.png", "bane_3.png", "bane_4.png"};
+    const std::vector<std::pair<const char*, std::function<Action*(Animation*)>>> wraps = {
+        {"alone", [](Animation* a) -> Action* { return Animate::create(a); }},
+        {"repeated", [](Animation* a) -> Action* { return RepeatForever::create(Animate::create(a)); }},
+        {"first in a sequence",
+         [](Animation* a) -> Action* { return Sequence::create({Animate::create(a), DelayTime::create(1)}); }},
+    };
+    for (float perPicture : {0.01f, 0.1f}) {
+        for (const auto& [name, wrap] : wraps) {
+            Sprite* s = Sprite::create("bane_1.png");
+            scene_->addChild(s);
+            Animation* anim = Animation::createWithFiles(files, perPicture);
+            // Started from inside a frame (a callback), as the game starts its animations.
+            node_->runAction(CallFunc::create([s, anim, w = wrap] { s->runAction(w(anim)); }));
+            frame();
+            ASSERT_NE(s->getTexture(), nullptr);
+            EXPECT_EQ(s->getTexture()->getName(), "bane_2.png") << name << ", " << perPicture << " s a picture";
+            frame();
+            EXPECT_EQ(s->getTexture()->getName(), perPicture < 0.0167f ? "bane_3.png" : "bane_2.png") << name;
+        }
+    }
+}
+
 TEST_F(ActionsTest, MissingAnimationFramesAreSkipped) {
     Animation* anim = Animation::createWithFiles({"player_run_1.png", "no_such_frame.png"}, 0.1f);
     EXPECT_EQ(anim->getFrames().size(), 1u);

@@ -16,23 +16,10 @@ using namespace gametest;
 
 namespace {
 
-// A spring on the long first block, where a jump from the start comes down.
-void springAhead(Haikei& h, float& start) {
-    start = 30;
-    h.createBane(80, 30);
-    h.createJimen(2000, 30);
-    h.createDelay(50);
-    h.createGoal(30);
-}
-
-// The same, further on: a double jump from the start comes down on it.
-void springFurther(Haikei& h, float& start) {
-    start = 30;
-    h.createBane(125, 30);
-    h.createJimen(2000, 30);
-    h.createDelay(50);
-    h.createGoal(30);
-}
+// A spring on the long first block, where a jump from the start comes down; further on, where
+// a double jump from the start comes down.
+const CourseScript springAhead = springOnFirstBlock(80);
+const CourseScript springFurther = springOnFirstBlock(125);
 
 // A higher block right after a gap: running into its side is a clash.
 void wallAhead(Haikei& h, float& start) {
@@ -121,14 +108,16 @@ TEST(Spring, LandingPlaysTheSpringAndThrowsThePlayerWithOneJumpLeft) {
     ASSERT_GT(stepUntil(run, onSpring, 60), 0);
     const float rest = playerY();
     EXPECT_NEAR(rest, 30 + 11 + 17, 1.0f);
-    EXPECT_EQ(picture(bane), "bane_1.png");
+    // The animation shows its first picture in the landing frame itself, then one a frame.
+    EXPECT_EQ(picture(bane), "bane_2.png");
     EXPECT_EQ(count(run, sound(SE_SPRING)), 0);
     run.step(1);
-    EXPECT_NE(picture(bane), "bane_1.png");
+    EXPECT_EQ(picture(bane), "bane_3.png");
     EXPECT_EQ(count(run, sound(SE_SPRING)), 1);
     EXPECT_LE(playerVy(), 0.0f);  // the force waits for the next step
     run.step(1);
     EXPECT_GT(playerVy(), 0.0f);
+    EXPECT_EQ(picture(bane), "bane_4.png");
     EXPECT_TRUE(course()->getInAir());
     EXPECT_EQ(course()->getJumpCount(), 1);
     EXPECT_EQ(count(run, sound(SE_SPRING)), 1);

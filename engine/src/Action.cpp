@@ -369,6 +369,9 @@ Animate::~Animate() { animation_->release(); }
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     shown_ = -1;
+    // The first picture shows from the frame the animation starts in: its first step comes a
+    // frame later and would otherwise skip a picture shorter than a frame.
+    update(0);
 }
 
 void Animate::update(float t) {

@@ -23,7 +23,7 @@ std::vector<Picture> allPictures() {
         add("player_fire_" + std::to_string(i) + ".png", static_cast<int>(kFlameW),
             static_cast<int>(kFlameH), [i](cairo_t* c) { drawFlame(c, i); });
     for (int w : {40, 70, 140, 200, 320})
-        add("block_" + std::to_string(w) + ".png", w, 300, [w](cairo_t* c) { drawBlock(c, w, 300); });
+        add("block_" + std::to_string(w) + ".png", w, 300, [w](cairo_t* c) { drawBlockTile(c, w, 300); });
     add("other_goal.png", 60, 120, drawGoal);
     add("hurdle_daruma.png", 52, 56, drawDaruma);
     add("hurdle_kamome.png", 40, 30, drawKamome);

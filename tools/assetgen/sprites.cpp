@@ -228,7 +228,9 @@ void drawPlayer(cairo_t* cr, Pose pose, int frame) {
             break;
         }
         case Pose::Jump:
-            l = {{26, base - 5}, {38, base - 3}, -150, 140, 1.0, true};
+            // The front foot reaches down to the bottom of the player's body box, so a clash
+            // at a top corner is seen to touch.
+            l = {{26, base - 4}, {35, base}, -150, 140, 1.0, true};
             figure(cr, l, Face::Effort, 1.0, wax, waxShade);
             break;
         case Pose::Miss:
@@ -239,7 +241,7 @@ void drawPlayer(cairo_t* cr, Pose pose, int frame) {
             cairo_rotate(cr, rad(-16));
             cairo_scale(cr, 1, 0.9);
             cairo_translate(cr, -kWickX, -kWickY);
-            l = {{24, base - 3}, {40, base}, -140, 150, 2.0, true};
+            l = {{24, base - 3}, {36, base + 2}, -140, 150, 2.0, true};
             figure(cr, l, Face::Ouch, -0.5, wax, waxShade);
             cairo_restore(cr);
             break;
@@ -587,13 +589,18 @@ void drawChame(cairo_t* cr) {
 }
 
 void drawDaruma(cairo_t* cr) {
-    // body box (6, 5)..(46, 55)
+    // The doll's body box is (6, 5)..(46, 55). The outline covers it to its corners, so a
+    // player that runs into the box is seen to touch the doll: a rounded, slightly bulging box.
     Rgb red = hex(0xe2322a), line = hex(0x6a1410), gold = hex(0xf7c648);
-    cairo_move_to(cr, 26, 5.5);
-    cairo_curve_to(cr, 42, 5.5, 48, 18, 47.5, 32);
-    cairo_curve_to(cr, 47, 48, 38, 55, 26, 55);
-    cairo_curve_to(cr, 14, 55, 5, 48, 4.5, 32);
-    cairo_curve_to(cr, 4, 18, 10, 5.5, 26, 5.5);
+    cairo_move_to(cr, 10.5, 4.0);
+    cairo_curve_to(cr, 20, 3.0, 32, 3.0, 41.5, 4.0);
+    cairo_curve_to(cr, 46, 4.1, 47.8, 6, 47.8, 10.5);
+    cairo_curve_to(cr, 48.8, 24, 48.8, 38, 47.8, 49);
+    cairo_curve_to(cr, 47.8, 54, 47, 55.2, 40.5, 55.2);
+    cairo_line_to(cr, 11.5, 55.2);
+    cairo_curve_to(cr, 5, 55.2, 4.2, 54, 4.2, 49);
+    cairo_curve_to(cr, 3.2, 38, 3.2, 24, 4.2, 10.5);
+    cairo_curve_to(cr, 4.2, 6, 6, 4.1, 10.5, 4.0);
     cairo_close_path(cr);
     cairo_pattern_t* p = cairo_pattern_create_radial(20, 18, 2, 26, 30, 30);
     cairo_pattern_add_color_stop_rgb(p, 0, 1.0, 0.45, 0.38);
@@ -754,7 +761,19 @@ void drawGoal(cairo_t* cr) {
     }
 }
 
-void drawBlock(cairo_t* cr, int width, int height) {
+void drawBlockTile(cairo_t* cr, int width, int height) {
+    // The game draws a tile 6 points above its block's body: those rows stay empty, so the drawn
+    // top is the top the player runs on.
+    constexpr int kAboveBody = 6;
+    cairo_save(cr);
+    cairo_translate(cr, 0, kAboveBody);
+    // Square ends: tiles side by side draw one unbroken top, and feet at an edge stand on it.
+    constexpr double kSquareEnds = 0.6;
+    drawBlock(cr, width, height - kAboveBody, kSquareEnds);
+    cairo_restore(cr);
+}
+
+void drawBlock(cairo_t* cr, int width, int height, double topRadius) {
     double w = width, h = height;
     Rng rng(0xB10C0000u + width);
     Rgb line = hex(0x4a2a14);
@@ -803,7 +822,7 @@ void drawBlock(cairo_t* cr, int width, int height) {
     vgrad(cr, 4, 16, hex(0x4fb43a), hex(0x2f8a2a));
     fillStrokeKeepSource(cr, hex(0x1f5a1a), 1.2);
     // top face, seen slightly from above
-    roundRect(cr, 0.6, 0.6, w - 1.2, 6.4, 2.5);
+    roundRect(cr, 0.6, 0.6, w - 1.2, 6.4, topRadius);
     vgrad(cr, 0, 7, hex(0xb4f070), hex(0x72cc44));
     fillStrokeKeepSource(cr, hex(0x1f5a1a), 1.1);
     // grass tufts on the face

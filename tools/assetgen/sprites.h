@@ -30,7 +30,8 @@ void drawDaruma(cairo_t* cr);             // tumbler doll, 52 x 56
 void drawBane(cairo_t* cr, int frame);    // spring, 30 x 24, frame 1 rest, 2..4 action
 void drawPower(cairo_t* cr, int type);    // fire item: 1 small 20 x 24, 2 large 30 x 36
 void drawGoal(cairo_t* cr);               // goal gate, 60 x 120
-void drawBlock(cairo_t* cr, int width, int height);  // ground tile, grass rim on top
+void drawBlock(cairo_t* cr, int width, int height, double topRadius = 2.5);  // ground, grass rim on top
+void drawBlockTile(cairo_t* cr, int width, int height);  // the game's tile: empty rows above the rim
 // The small flame used as an icon (HUD, help), fitting a w x h box.
 void drawFlameIcon(cairo_t* cr, double x, double y, double w, double h);
 

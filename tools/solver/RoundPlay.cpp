@@ -227,6 +227,7 @@ uint64_t RoundPlay::stateDigest() const {
     d.add(h->getState());
     d.add(h->getInAir());
     d.add(h->getJumpCount());
+    d.add(h->getSpringHold());
     d.add(h->getPositionX());
     if (Manager* m = Manager::getInstance()) d.add(m->getTime());
     d.add(springThrows_);

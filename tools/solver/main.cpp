@@ -117,15 +117,15 @@ std::string row(int round, const Solution& s, double seconds, int cap) {
 std::string meterRow(const MeterResult& m, double seconds) {
     char buf[kRowSize];
     int n = std::snprintf(buf, sizeof buf, "%5d %s", m.round, m.replayClears ? "" : "(replay fails) ");
-    for (const SpreadResult& s : m.spreads) n += std::snprintf(buf + n, sizeof buf - std::size_t(n), " %6.1f%%", 100 * s.rate());
+    for (const SpreadResult& s : m.spreads)
+        n += std::snprintf(buf + n, sizeof buf - std::size_t(n), " %19s", s.rateText().c_str());
     n += std::snprintf(buf + n, sizeof buf - std::size_t(n), " %7.2f %6.1f", m.replayLowestTime, seconds);
     // The taps that fail most at the middle spread.
     const SpreadResult& mid = m.spreads[m.spreads.size() / 2];
     int failed = mid.trials - mid.cleared;
     for (std::size_t k = 0; k < mid.failures.size() && k < kWorstTaps && n < int(sizeof buf) - 80; ++k) {
         const TapFailure& f = mid.failures[k];
-        n += std::snprintf(buf + n, sizeof buf - std::size_t(n), "  %lu %s %d/%d", f.tap, f.what.c_str(), f.count,
-                           failed);
+        n += std::snprintf(buf + n, sizeof buf - std::size_t(n), "  %s %d/%d", f.describe().c_str(), f.count, failed);
     }
     return buf;
 }
@@ -317,8 +317,8 @@ int main(int argc, char** argv) {
     double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (o.meter) {
         std::printf("round");
-        for (double s : o.meterOpt.sigmas) std::printf("  sigma %g", s);
-        std::printf("  lowest   secs  taps that fail most at sigma %g (frame, what is hit, of failures)\n",
+        for (double s : o.meterOpt.sigmas) std::printf("  sigma %g (95 %% interval)", s);
+        std::printf("  lowest   secs  jumps that fail most at sigma %g (taps, what is hit, of failures)\n",
                     o.meterOpt.sigmas[o.meterOpt.sigmas.size() / 2]);
     } else {
         std::printf("round  taps    goal  time@goal  lowest  earlier  later  hits   nodes    runs    secs\n");

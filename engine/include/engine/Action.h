@@ -248,7 +248,8 @@ private:
     float delay_ = 0.1f;
 };
 
-/// Plays an animation on a sprite: frame k shows from k × delay; the last frame stays shown.
+/// Plays an animation on a sprite: frame k shows from k × delay (the first from the frame the
+/// action starts in); the last frame stays shown.
 /// Duration is frames × delay.
 class Animate : public ActionInterval {
 public:
