@@ -119,14 +119,8 @@ bool JniHttpTransport::install() {
 
 void JniHttpTransport::perform(const std::string& url, const eng::HttpLimits& limits, unsigned cancelMark,
                                eng::HttpResponse& resp) {
+    if (!beginTransfer(cancelMark, resp)) return;
     std::vector<char>& body = *resp.getResponseData();
-    body.clear();
-    resp.setSucceed(false);
-    resp.setResponseCode(0);
-    if (cancel_ && cancel_->load() != cancelMark) {
-        resp.setError("cancelled");
-        return;
-    }
     JNIEnv* env = workerEnv(java_.vm);
     if (!env) {
         resp.setError("this thread cannot reach the Java VM");
@@ -139,8 +133,8 @@ void JniHttpTransport::perform(const std::string& url, const eng::HttpLimits& li
     }
     const std::size_t cap = limits.maxBodyBytes;
     const jint capBytes = clampToJint(static_cast<long long>(std::min<std::size_t>(cap, INT_MAX)));
-    const Wanted wanted{cancel_, cancelMark};
-    const jlong handle = cancel_ ? static_cast<jlong>(reinterpret_cast<std::intptr_t>(&wanted)) : 0;
+    const Wanted wanted{cancelCount(), cancelMark};
+    const jlong handle = cancelCount() ? static_cast<jlong>(reinterpret_cast<std::intptr_t>(&wanted)) : 0;
     LocalRef result(env, env->CallStaticObjectMethod(java_.fetchClass, java_.get, address.get(),
                                                      clampToJint(limits.connectTimeoutMs),
                                                      clampToJint(limits.totalTimeoutMs), capBytes, handle));

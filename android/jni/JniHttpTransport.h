@@ -29,8 +29,7 @@ private:
         jmethodID get;
         jfieldID status, body, error;
     };
-    JniHttpTransport(const Java& java, const std::atomic<unsigned>* cancel) : java_(java), cancel_(cancel) {}
+    JniHttpTransport(const Java& java, const std::atomic<unsigned>* cancel)
+        : HttpTransport(cancel), java_(java) {}
     Java java_;
-    /// The client's cancel count: a transfer taken before a reset does not start.
-    const std::atomic<unsigned>* cancel_;
 };

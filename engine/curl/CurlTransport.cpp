@@ -86,15 +86,8 @@ bool useTrustedCertificates(CURL* c, const HttpLimits& limits, HttpResponse& res
 
 void CurlTransport::perform(const std::string& url, const HttpLimits& limits, unsigned cancelMark,
                             HttpResponse& resp) {
+    if (!beginTransfer(cancelMark, resp)) return;
     std::vector<char>& body = *resp.getResponseData();
-    body.clear();
-    resp.setSucceed(false);
-    resp.setResponseCode(0);
-
-    if (cancel_ && cancel_->load() != cancelMark) {
-        resp.setError("cancelled");
-        return;
-    }
     CurlHandle h(curl_easy_init());
     if (!h) {
         resp.setError("cannot create a transfer");
@@ -103,7 +96,7 @@ void CurlTransport::perform(const std::string& url, const HttpLimits& limits, un
     Transfer t;
     t.body = &body;
     t.cap = limits.maxBodyBytes;
-    t.cancel = cancel_;
+    t.cancel = cancelCount();
     t.cancelAtStart = cancelMark;
     char errorText[CURL_ERROR_SIZE] = {0};
 

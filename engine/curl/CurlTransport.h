@@ -10,12 +10,11 @@ namespace eng {
 class CurlTransport : public HttpTransport {
 public:
     /// A transfer ends at once as a failure when `cancel` no longer holds its `cancelMark`.
-    explicit CurlTransport(const std::atomic<unsigned>* cancel) : cancel_(cancel) {}
+    explicit CurlTransport(const std::atomic<unsigned>* cancel) : HttpTransport(cancel) {}
     void perform(const std::string& url, const HttpLimits& limits, unsigned cancelMark,
                  HttpResponse& resp) override;
 
 private:
-    const std::atomic<unsigned>* cancel_;
 };
 
 }  // namespace eng

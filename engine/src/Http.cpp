@@ -146,6 +146,17 @@ struct HttpClient::Impl {
 
 HttpClient::HttpClient() : impl_(std::make_shared<Impl>()) {}
 
+bool HttpTransport::beginTransfer(unsigned cancelMark, HttpResponse& resp) const {
+    resp.getResponseData()->clear();
+    resp.setSucceed(false);
+    resp.setResponseCode(0);
+    if (cancel_ && cancel_->load() != cancelMark) {
+        resp.setError("cancelled");
+        return false;
+    }
+    return true;
+}
+
 HttpClient* HttpClient::getInstance() {
     static HttpClient client;
     return &client;

@@ -107,6 +107,20 @@ public:
     /// as soon as the count differs from it (`HttpClient::reset`).
     virtual void perform(const std::string& url, const HttpLimits& limits, unsigned cancelMark,
                          HttpResponse& resp) = 0;
+
+protected:
+    HttpTransport() = default;
+    /// `cancel`: the client's cancel count (see `cancelMark`), or null for a transport that
+    /// cannot be cancelled.
+    explicit HttpTransport(const std::atomic<unsigned>* cancel) : cancel_(cancel) {}
+    /// The count a transfer compares its mark with (null: never cancelled).
+    const std::atomic<unsigned>* cancelCount() const { return cancel_; }
+    /// The start of every transfer: `resp` emptied to a failure with no code; false (and the
+    /// error "cancelled") when the client was reset since `cancelMark` was taken.
+    bool beginTransfer(unsigned cancelMark, HttpResponse& resp) const;
+
+private:
+    const std::atomic<unsigned>* cancel_ = nullptr;
 };
 
 /// Makes the program's transport; a transfer ends at once as a failure when `cancel` no longer
