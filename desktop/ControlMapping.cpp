@@ -24,6 +24,12 @@ ControlCommand focus(FocusMove m) {
     return c;
 }
 
+ControlCommand backKey() {
+    ControlCommand c = command(Kind::PassKey);
+    c.key = eng::KeyCode::KEY_BACK;
+    return c;
+}
+
 bool isFocusMove(Button b, FocusMove& m) {
     switch (b) {
         case Button::Up: case Button::PadUp: m = FocusMove::Up; return true;
@@ -34,11 +40,28 @@ bool isFocusMove(Button b, FocusMove& m) {
     }
 }
 
+bool isJump(Button b) { return b == Button::Space || b == Button::Up || b == Button::W || b == Button::PadA; }
+bool isBack(Button b) { return b == Button::Escape || b == Button::PadB; }
+bool isPause(Button b) { return b == Button::P || b == Button::PadStart || isBack(b); }
+/// Presses the focused button in a menu or a dialog.
+bool isConfirm(Button b) {
+    return b == Button::Enter || b == Button::Space || b == Button::PadA || b == Button::PadStart;
+}
+
+/// A press in a menu or a dialog: the arrows move, the confirm keys press, `extraConfirm`
+/// presses too; anything else does nothing.
+ControlCommand menuPress(Button b, bool extraConfirm) {
+    FocusMove m;
+    if (extraConfirm || isConfirm(b)) return command(Kind::PressFocus);
+    if (isFocusMove(b, m)) return focus(m);
+    return command(Kind::Consume);
+}
+
 }  // namespace
 
 ControlCommand ControlMapping::map(const DesktopButton& e, const ControlContext& where) {
     const Button b = e.button;
-    // Settings work everywhere and act on the press; their release is swallowed too.
+    // Settings work everywhere and at once, and act on the press; their release is swallowed.
     Kind setting = Kind::Consume;
     if (b == Button::F11 || (b == Button::Enter && e.alt)) setting = Kind::ToggleFullscreen;
     else if (b == Button::M) setting = Kind::ToggleMute;
@@ -46,29 +69,36 @@ ControlCommand ControlMapping::map(const DesktopButton& e, const ControlContext&
     else if (b == Button::Plus || b == Button::PadRightShoulder) setting = Kind::VolumeUp;
     if (setting != Kind::Consume) return command(e.down ? setting : Kind::Consume);
 
-    // Escape and the pad's B are the Back key, pressed and released as the game expects.
-    if (b == Button::Escape || b == Button::PadB) {
-        ControlCommand c = command(Kind::PassKey);
-        c.key = eng::KeyCode::KEY_BACK;
-        return c;
-    }
+    const ControlScene s = where.scene;
+    // Menu scenes hear the Back key as the game expects it, pressed and released: it acts on
+    // the release, which counts only when this scene took the press.
+    const bool backScene = s == ControlScene::Select || s == ControlScene::Result ||
+                           s == ControlScene::Clear || s == ControlScene::Help;
+    if (!e.down) return backScene && isBack(b) && where.armed ? backKey() : command(Kind::Consume);
+    if (!where.ready) return command(Kind::Consume);
 
-    const bool playing = where.inRound && !where.paused;
-    const bool pauseKey = b == Button::P || b == Button::PadStart;
-    if (where.inRound && pauseKey) return e.down ? tapAt(pausePoint()) : command(Kind::Consume);
-    if (playing) {
-        if (b == Button::Space || b == Button::Up || b == Button::W || b == Button::PadA)
-            return e.down ? tapAt(jumpPoint()) : command(Kind::Consume);
-        FocusMove m;
-        if (isFocusMove(b, m) || b == Button::Enter) return command(Kind::Consume);
-    } else {
-        FocusMove m;
-        if (isFocusMove(b, m)) return e.down ? focus(m) : command(Kind::Consume);
-        if (b == Button::Enter || b == Button::Space || b == Button::PadA || b == Button::PadStart)
-            return command(e.down ? Kind::PressFocus : Kind::Consume);
+    switch (s) {
+        case ControlScene::Round:
+            if (where.paused) {
+                if (isPause(b)) return command(Kind::PlayOn);  // the key that paused goes on
+                return menuPress(b, false);
+            }
+            if (isJump(b)) return tapAt(jumpPoint());
+            if (isPause(b)) return tapAt(pausePoint());
+            return command(Kind::Consume);
+        case ControlScene::Title:
+            if (isBack(b)) return command(where.quitAsked || where.reviewShown ? Kind::CloseDialog : Kind::AskQuit);
+            return menuPress(b, false);
+        case ControlScene::Result:
+            if (isBack(b)) return backKey();
+            // The jump keys a player is still hammering press the focused button (retry).
+            return menuPress(b, isJump(b));
+        case ControlScene::Select:
+        case ControlScene::Clear:
+        case ControlScene::Help:
+            if (isBack(b)) return backKey();
+            return menuPress(b, false);
+        case ControlScene::Other: break;
     }
-    // Every other key reaches the game unchanged.
-    ControlCommand c = command(Kind::PassKey);
-    c.key = e.key;
-    return c;
+    return command(Kind::Consume);
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "NativeBridge.h"
+#include "Settings.h"
 #include "engine/FileUtils.h"
 #include "engine/Host.h"
 #include "engine/Log.h"
@@ -19,7 +20,17 @@ namespace {
 
 constexpr const char* kTag = "DesktopActivity";
 constexpr const char* kBrowserLauncher = "xdg-open";
-constexpr const char* kOverlayTitleSuffix = "  [banner]";
+#ifndef BLAZE_STORE_HOST
+#define BLAZE_STORE_HOST "store.example.com"
+#endif
+#ifndef BLAZE_WEB_HOST
+#define BLAZE_WEB_HOST "blaze.example.com"
+#endif
+// Off unless the build names a real store for the desktop (BLAZE_DESKTOP_STORE).
+#ifndef BLAZE_DESKTOP_STORE
+#define BLAZE_DESKTOP_STORE 0
+#endif
+constexpr const char* kProjectPage = "https://" BLAZE_WEB_HOST "/blaze/";
 
 enum MethodIndex { kShowBrowser, kShowAll, kHideAll, kTweete, kMethodCount };
 
@@ -79,12 +90,16 @@ void DesktopActivity::callStaticVoidMethod(eng::JniMethodInfo& info, const std::
     }
 }
 
-void DesktopActivity::showBrowser(const std::string& url) {
+void DesktopActivity::showBrowser(const std::string& asked) {
     // An address starting with '-' would reach the launcher as an option.
-    if (url.empty() || url[0] == '-') {
-        eng::log(eng::LOG_WARN, kTag, "refused to open \"%s\"", url.c_str());
+    if (asked.empty() || asked[0] == '-') {
+        eng::log(eng::LOG_WARN, kTag, "refused to open \"%s\"", asked.c_str());
         return;
     }
+    // With no store for the desktop, its pages (other apps, the promoted apps, the review)
+    // would be a placeholder: the project's own page stands in for them.
+    const std::string url = desktopAddress(asked);
+    if (url != asked) eng::log(eng::LOG_INFO, kTag, "no store on the desktop: %s instead of %s", url.c_str(), asked.c_str());
     if (quiet_) {
         eng::log(eng::LOG_INFO, kTag, "browser (not opened): %s", url.c_str());
         return;
@@ -123,18 +138,20 @@ void DesktopActivity::btnTweete(const std::string& text, const std::string& pict
 }
 
 void DesktopActivity::setOverlay(bool shown) {
+    // The phone shows its ad banner here; the desktop has none, and its window title stays.
     overlay_ = shown;
     eng::log(eng::LOG_INFO, kTag, "%s", shown ? "overlay shown" : "overlay hidden");
-    if (quiet_) return;
-    eng::Host& host = eng::Host::get();
-    std::string title = host.windowTitle();
-    if (title.empty()) return;
-    const std::string suffix = kOverlayTitleSuffix;
-    const bool has = title.size() >= suffix.size() &&
-                     title.compare(title.size() - suffix.size(), suffix.size(), suffix) == 0;
-    if (shown && !has) title += suffix;
-    if (!shown && has) title.erase(title.size() - suffix.size());
-    host.setWindowTitle(title);
+}
+
+bool DesktopActivity::storeConfigured() {
+    return BLAZE_DESKTOP_STORE || Settings::appStoreHost != BLAZE_STORE_HOST;
+}
+
+std::string DesktopActivity::desktopAddress(const std::string& url) {
+    if (storeConfigured()) return url;
+    const std::string storePrefix = "https://" + Settings::appStoreHost + "/";
+    if (url.compare(0, storePrefix.size(), storePrefix) != 0) return url;
+    return kProjectPage;
 }
 
 void installDesktopActivity(bool noBrowser) {

@@ -1,5 +1,5 @@
 // The desktop stand-in for the phone app's activity: opens the browser, shares through the
-// clipboard, and shows its overlay (a banner in the window title) when asked.
+// clipboard, and notes the phone's ad overlay (the desktop shows none).
 #pragma once
 #include <string>
 #include <vector>
@@ -23,6 +23,13 @@ public:
 
     /// True between "showAllJNI" and "hideAllJNI".
     bool isOverlayShown() const { return overlay_; }
+
+    /// Whether the desktop links to a store: a store host was given (--store-host,
+    /// BLAZE_STORE_HOST), or the build says the default one is real (BLAZE_DESKTOP_STORE).
+    static bool storeConfigured();
+    /// The address the browser opens for `url`: with no store configured, a store page becomes
+    /// the project's own page; any other address is unchanged.
+    static std::string desktopAddress(const std::string& url);
 
 private:
     void showBrowser(const std::string& url);

@@ -3,13 +3,64 @@
 
 #include <algorithm>
 
+#include "ClearLayer.h"
+#include "Constants.h"
 #include "GameLayer.h"
+#include "HelpLayer.h"
+#include "QuitDialog.h"
+#include "ResultLayer.h"
+#include "SelectLayer.h"
+#include "TitleLayer.h"
+#include "Util.h"
+#include "VisitUtil.h"
+#include "VolumeIndicator.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/Menu.h"
 #include "engine/MenuFocus.h"
 
 using Kind = ControlCommand::Kind;
+
+namespace {
+
+constexpr double kStepSeconds = 1.0 / 60.0;
+
+/// Which scene `s` is, from its layer (a fade between scenes is Other).
+ControlScene sceneOf(const eng::Scene* s) {
+    if (!s || s->getChildren().empty()) return ControlScene::Other;
+    const eng::Node* layer = s->getChildren().front();
+    if (dynamic_cast<const TitleLayer*>(layer)) return ControlScene::Title;
+    if (dynamic_cast<const SelectLayer*>(layer)) return ControlScene::Select;
+    if (dynamic_cast<const GameLayer*>(layer)) return ControlScene::Round;
+    if (dynamic_cast<const ResultLayer*>(layer)) return ControlScene::Result;
+    if (dynamic_cast<const ClearLayer*>(layer)) return ControlScene::Clear;
+    if (dynamic_cast<const HelpLayer*>(layer)) return ControlScene::Help;
+    return ControlScene::Other;
+}
+
+/// The review request on the title, if it is shown.
+VisitUtil* reviewDialogOn(const eng::Scene* s) {
+    if (!s) return nullptr;
+    for (const eng::Node* layer : s->getChildren())
+        for (eng::Node* n : layer->getChildren())
+            if (auto* v = dynamic_cast<VisitUtil*>(n)) return v;
+    return nullptr;
+}
+
+/// The first item (in drawing order) of the first menu under `n`.
+eng::MenuItem* firstItem(eng::Node* n) {
+    for (eng::Node* c : n->getChildren()) {
+        if (auto* m = dynamic_cast<eng::Menu*>(c)) {
+            for (eng::Node* i : m->getChildren())
+                if (auto* item = dynamic_cast<eng::MenuItem*>(i)) return item;
+        }
+        if (eng::MenuItem* item = firstItem(c)) return item;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 DesktopControls::DesktopControls(eng::Host& host, const std::string& dataDir)
     : host_(host), dir_(dataDir), settings_(DesktopSettings::load(dataDir)) {}
@@ -30,6 +81,11 @@ void DesktopControls::prepare(bool sizeGiven, bool fullscreenFlag) {
 
 void DesktopControls::finish() {
     host_.setControls(nullptr);
+    if (volume_) {
+        volume_->removeFromParent(true);
+        volume_->release();
+        volume_ = nullptr;
+    }
     int w = 0, h = 0;
     if (host_.windowSize(w, h) && w > 0 && h > 0) {
         settings_.windowWidth = w;
@@ -40,17 +96,43 @@ void DesktopControls::finish() {
 }
 
 ControlContext DesktopControls::where() {
+    noteScene();
     eng::Director* d = eng::Director::getInstance();
+    eng::Scene* running = d->getRunningScene();
     ControlContext c;
-    GameLayer* game = GameLayer::getInstance();
-    c.inRound = game && d->getRunningScene() && game->getParent() == d->getRunningScene();
+    c.scene = d->isInTransition() ? ControlScene::Other : sceneOf(running);
     c.paused = d->isPaused();
+    if (c.scene == ControlScene::Title) {
+        c.quitAsked = QuitDialog::findOn(running) != nullptr;
+        c.reviewShown = reviewDialogOn(running) != nullptr;
+    }
+    const double shownFor = double(d->getTotalFrames() - shownFrame_) * kStepSeconds;
+    c.ready = shownFor + 1e-9 >= ControlMapping::holdOff(c.scene);
     return c;
+}
+
+void DesktopControls::noteScene() {
+    eng::Director* d = eng::Director::getInstance();
+    const void* running = d->getRunningScene();
+    if (running == shown_) return;
+    shown_ = running;
+    shownFrame_ = d->getTotalFrames();
+    armed_.reset();  // keys held from the scene before do nothing here
+}
+
+void DesktopControls::frameStarted() {
+    noteScene();
+    if (volume_) volume_->frame();
 }
 
 void DesktopControls::button(const eng::ButtonEvent& raw) {
     const DesktopButton e = desktopButton(raw);
-    const ControlCommand c = ControlMapping::map(e, where());
+    ControlContext where = this->where();
+    const std::size_t index = std::size_t(e.button) % armed_.size();
+    if (!e.down) where.armed = armed_[index];
+    const ControlCommand c = ControlMapping::map(e, where);
+    armed_[index] = e.down && where.ready;
+    eng::Director* director = eng::Director::getInstance();
     switch (c.kind) {
         case Kind::Consume: break;
         case Kind::PassKey:
@@ -61,22 +143,33 @@ void DesktopControls::button(const eng::ButtonEvent& raw) {
             break;
         case Kind::Tap: host_.tap(c.point); break;
         case Kind::MoveFocus:
-            if (eng::Director::getInstance()->isAnimating()) eng::MenuFocus::move(c.move);
+            if (director->isAnimating()) eng::MenuFocus::move(c.move);
             break;
         case Kind::PressFocus:
-            if (!eng::Director::getInstance()->isAnimating()) break;
-            if (!eng::MenuFocus::press() && !where().inRound) host_.tap(ControlMapping::centrePoint());
+            if (!director->isAnimating()) break;
+            if (!eng::MenuFocus::press() && where.scene == ControlScene::Help)
+                host_.tap(ControlMapping::centrePoint());
             break;
+        case Kind::PlayOn:
+            if (GameLayer* game = GameLayer::getInstance()) game->no();
+            break;
+        case Kind::AskQuit:
+            if (QuitDialog::showOn(director->getRunningScene()))
+                eng::log(eng::LOG_INFO, "controls", "asked whether to quit");
+            break;
+        case Kind::CloseDialog: closeTitleDialog(); break;
         case Kind::ToggleMute:
             settings_.muted = !settings_.muted;
             applySound();
             save();
+            showVolume();
             break;
         case Kind::VolumeDown:
         case Kind::VolumeUp:
             settings_.stepVolume(c.kind == Kind::VolumeUp ? 1 : -1);
             applySound();
             save();
+            showVolume();
             break;
         case Kind::ToggleFullscreen:
             host_.setFullscreen(!host_.isFullscreen());
@@ -86,10 +179,32 @@ void DesktopControls::button(const eng::ButtonEvent& raw) {
     }
 }
 
+void DesktopControls::closeTitleDialog() {
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    if (QuitDialog* q = QuitDialog::findOn(running)) {
+        q->stay();
+        return;
+    }
+    // The review request's first button is its "later": Escape declines as the button does.
+    if (VisitUtil* review = reviewDialogOn(running))
+        if (eng::MenuItem* later = firstItem(review)) later->activate();
+}
+
+void DesktopControls::showVolume() {
+    if (!volume_) {
+        volume_ = VolumeIndicator::create();
+        if (!volume_) return;
+        volume_->retain();
+    }
+    volume_->show(eng::Director::getInstance()->getRunningScene(), settings_.volume, settings_.muted);
+    // A sample at the new volume, so that the player hears what the figure means.
+    if (!settings_.muted) Util::sound(SE_CURSOR);
+}
+
 void DesktopControls::focusLost() {
     // Another window took the keys: the round stops as its pause button would stop it.
     const ControlContext c = where();
-    if (c.inRound && !c.paused && eng::Director::getInstance()->isAnimating())
+    if (c.inRound() && !c.paused && eng::Director::getInstance()->isAnimating())
         host_.tap(ControlMapping::pausePoint());
 }
 

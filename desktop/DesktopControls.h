@@ -2,6 +2,7 @@
 // focus moves and presses, Back keys and sound and window settings; the settings are kept in
 // settings.ini as soon as they change.
 #pragma once
+#include <bitset>
 #include <string>
 
 #include "ControlMapping.h"
@@ -24,16 +25,28 @@ public:
     void focusLost() override;
     /// A mouse player does not need the keys' highlight: it hides until the next key.
     void pointerPressed() override;
+    /// Notes a scene that has just appeared and counts the volume indicator's time.
+    void frameStarted() override;
 
     const DesktopSettings& settings() const { return settings_; }
-    /// Where the player is now (in a round, paused).
-    static ControlContext where();
+    /// Where the player is now: the scene, its dialogs, and whether its hold-off has passed.
+    ControlContext where();
 
 private:
     void applySound();
     void save();
+    void noteScene();
+    void closeTitleDialog();
+    void showVolume();
 
     eng::Host& host_;
     std::string dir_;
     DesktopSettings settings_;
+    /// The scene on screen and the frame it appeared in.
+    const void* shown_ = nullptr;
+    unsigned long shownFrame_ = 0;
+    /// The buttons whose press the scene on screen took (their release may act).
+    std::bitset<64> armed_;
+    /// The volume indicator, kept between scenes (one reference held here).
+    class VolumeIndicator* volume_ = nullptr;
 };

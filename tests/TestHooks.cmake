@@ -21,6 +21,7 @@ endforeach()
 
 if(TARGET test_bridge_desktop)
   target_sources(test_bridge_desktop PRIVATE ${PROJECT_SOURCE_DIR}/desktop/DesktopActivity.cpp)
+  target_compile_definitions(test_bridge_desktop PRIVATE ${BLAZE_DESKTOP_DEFINITIONS})
   target_include_directories(test_bridge_desktop PRIVATE ${PROJECT_SOURCE_DIR}/desktop)
 endif()
 
@@ -32,7 +33,9 @@ foreach(src ${DESKTOP_UNIT_TESTS})
   if(TARGET ${name})
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/desktop/ControlMapping.cpp
                                    ${PROJECT_SOURCE_DIR}/desktop/DesktopControls.cpp
-                                   ${PROJECT_SOURCE_DIR}/desktop/DesktopSettings.cpp)
+                                   ${PROJECT_SOURCE_DIR}/desktop/DesktopSettings.cpp
+                                   ${PROJECT_SOURCE_DIR}/desktop/QuitDialog.cpp
+                                   ${PROJECT_SOURCE_DIR}/desktop/VolumeIndicator.cpp)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/desktop)
   endif()
 endforeach()

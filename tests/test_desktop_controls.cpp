@@ -16,9 +16,20 @@ using Kind = ControlCommand::Kind;
 
 namespace {
 
-const ControlContext kMenus{false, false};
-const ControlContext kPlaying{true, false};
-const ControlContext kPaused{true, true};
+ControlContext at(ControlScene scene) {
+    ControlContext c;
+    c.scene = scene;
+    return c;
+}
+
+const ControlContext kMenus = at(ControlScene::Select);
+const ControlContext kPlaying = at(ControlScene::Round);
+ControlContext paused() {
+    ControlContext c = at(ControlScene::Round);
+    c.paused = true;
+    return c;
+}
+const ControlContext kPaused = paused();
 
 ButtonEvent press(Button b, bool down = true, bool alt = false, KeyCode key = KeyCode::KEY_OTHER) {
     ButtonEvent e;
@@ -83,53 +94,120 @@ MapCase moves(const char* what, ButtonEvent e, ControlContext where, FocusMove m
     return c;
 }
 
+ControlContext title(bool quitAsked, bool reviewShown) {
+    ControlContext c = at(ControlScene::Title);
+    c.quitAsked = quitAsked;
+    c.reviewShown = reviewShown;
+    return c;
+}
+ControlContext notReady(ControlScene s) {
+    ControlContext c = at(s);
+    c.ready = false;
+    return c;
+}
+ControlContext unarmed(ControlScene s) {
+    ControlContext c = at(s);
+    c.armed = false;
+    return c;
+}
+const ControlContext kTitle = title(false, false);
+const ControlContext kResult = at(ControlScene::Result);
+const ControlContext kClear = at(ControlScene::Clear);
+const ControlContext kHelp = at(ControlScene::Help);
+const KeyCode kBack = KeyCode::KEY_BACK;
+
 INSTANTIATE_TEST_SUITE_P(
     Table, Mapping,
     ::testing::Values(
-        // In a round: the jump keys tap the strip on the press; their release is swallowed.
+        // In a round: only the jump keys jump and only the pause keys pause, on the press.
         taps("space jumps", press(Button::Space), kPlaying, kJump),
         taps("up jumps", press(Button::Up), kPlaying, kJump),
         taps("W jumps", press(Button::W), kPlaying, kJump),
         taps("pad A jumps", press(Button::PadA), kPlaying, kJump),
         is("space release is swallowed", press(Button::Space, false), kPlaying, Kind::Consume),
-        taps("P taps the pause button", press(Button::P), kPlaying, kPause),
+        taps("P pauses", press(Button::P), kPlaying, kPause),
+        taps("escape pauses", press(Button::Escape, true, false, kBack), kPlaying, kPause),
         taps("pad start pauses", press(Button::PadStart), kPlaying, kPause),
-        taps("P while paused is the pause button again", press(Button::P), kPaused, kPause),
-        is("P release is swallowed", press(Button::P, false), kPlaying, Kind::Consume),
-        is("enter does not pause", press(Button::Enter, false), kPlaying, Kind::Consume),
-        is("down does not pause", press(Button::Down, false), kPlaying, Kind::Consume),
-        is("d-pad in play does nothing", press(Button::PadLeft), kPlaying, Kind::Consume),
-        // Escape and the pad's B are the Back key everywhere, press and release.
-        passes("escape is back", press(Button::Escape, false, false, KeyCode::KEY_BACK), kPlaying,
-               KeyCode::KEY_BACK),
-        passes("escape press is back", press(Button::Escape, true, false, KeyCode::KEY_BACK), kMenus,
-               KeyCode::KEY_BACK),
-        passes("pad B is back", press(Button::PadB, false), kMenus, KeyCode::KEY_BACK),
-        // Menus and the pause dialog: arrows move, enter / space / A press.
-        moves("left moves", press(Button::Left), kMenus, FocusMove::Left),
+        taps("pad B pauses", press(Button::PadB), kPlaying, kPause),
+        is("escape release is swallowed", press(Button::Escape, false, false, kBack), kPlaying, Kind::Consume),
+        is("enter does nothing", press(Button::Enter), kPlaying, Kind::Consume),
+        is("down does nothing", press(Button::Down), kPlaying, Kind::Consume),
+        is("d-pad does nothing", press(Button::PadLeft), kPlaying, Kind::Consume),
+        is("an unmapped key does nothing", press(Button::Other), kPlaying, Kind::Consume),
+        is("an unmapped key's release does nothing", press(Button::Other, false), kPlaying, Kind::Consume),
+        is("the Alt of Alt+Enter does nothing", press(Button::Other, false, true), kPlaying, Kind::Consume),
+        // The pause dialog: each pause key closes it, the arrows and confirm keys work it.
+        is("P plays on", press(Button::P), kPaused, Kind::PlayOn),
+        is("escape plays on", press(Button::Escape, true, false, kBack), kPaused, Kind::PlayOn),
+        is("pad start plays on", press(Button::PadStart), kPaused, Kind::PlayOn),
+        is("pad B plays on", press(Button::PadB), kPaused, Kind::PlayOn),
+        is("P release does not pause again", press(Button::P, false), kPaused, Kind::Consume),
         moves("up moves in the dialog", press(Button::Up), kPaused, FocusMove::Up),
+        is("space presses in the dialog", press(Button::Space), kPaused, Kind::PressFocus),
+        is("enter presses in the dialog", press(Button::Enter), kPaused, Kind::PressFocus),
+        is("W does nothing in the dialog", press(Button::W), kPaused, Kind::Consume),
+        is("an unmapped key does nothing in the dialog", press(Button::Other), kPaused, Kind::Consume),
+        // The title: Back asks before quitting; with a dialog on top it closes the dialog.
+        is("escape asks", press(Button::Escape, true, false, kBack), kTitle, Kind::AskQuit),
+        is("pad B asks", press(Button::PadB), kTitle, Kind::AskQuit),
+        is("escape release does not quit", press(Button::Escape, false, false, kBack), kTitle, Kind::Consume),
+        is("escape closes the quit dialog", press(Button::Escape), title(true, false), Kind::CloseDialog),
+        is("escape closes the review dialog", press(Button::Escape), title(false, true), Kind::CloseDialog),
+        is("enter presses in the quit dialog", press(Button::Enter), title(true, false), Kind::PressFocus),
+        moves("right moves in the quit dialog", press(Button::Right), title(true, false), FocusMove::Right),
+        is("enter presses", press(Button::Enter), kTitle, Kind::PressFocus),
+        is("P does nothing on the title", press(Button::P), kTitle, Kind::Consume),
+        is("W does nothing on the title", press(Button::W), kTitle, Kind::Consume),
+        is("an unmapped key does nothing on the title", press(Button::Other), kTitle, Kind::Consume),
+        // The result: the jump keys and enter press the focused button; Back leaves.
+        is("space presses", press(Button::Space), kResult, Kind::PressFocus),
+        is("W presses", press(Button::W), kResult, Kind::PressFocus),
+        is("up presses", press(Button::Up), kResult, Kind::PressFocus),
+        is("pad A presses", press(Button::PadA), kResult, Kind::PressFocus),
+        is("enter presses on the result", press(Button::Enter), kResult, Kind::PressFocus),
+        moves("left moves", press(Button::Left), kResult, FocusMove::Left),
+        passes("escape is back", press(Button::Escape, true, false, kBack), kResult, kBack),
+        passes("escape release is back", press(Button::Escape, false, false, kBack), kResult, kBack),
+        passes("pad B release is back", press(Button::PadB, false), kResult, kBack),
+        is("P does nothing on the result", press(Button::P), kResult, Kind::Consume),
+        is("P release does nothing on the result", press(Button::P, false), kResult, Kind::Consume),
+        is("an unmapped key does nothing on the result", press(Button::Other), kResult, Kind::Consume),
+        is("an unmapped release does nothing on the result", press(Button::Other, false), kResult, Kind::Consume),
+        is("alt release does nothing on the result", press(Button::Other, false, true), kResult, Kind::Consume),
+        // Other menus.
+        moves("left moves in menus", press(Button::Left), kMenus, FocusMove::Left),
         moves("d-pad down moves", press(Button::PadDown), kMenus, FocusMove::Down),
         is("arrow release is swallowed", press(Button::Right, false), kMenus, Kind::Consume),
-        is("enter presses", press(Button::Enter), kMenus, Kind::PressFocus),
-        is("space presses in the dialog", press(Button::Space), kPaused, Kind::PressFocus),
-        is("pad A presses", press(Button::PadA), kMenus, Kind::PressFocus),
-        is("pad start presses", press(Button::PadStart), kMenus, Kind::PressFocus),
+        is("enter presses in menus", press(Button::Enter), kMenus, Kind::PressFocus),
+        is("pad A presses in menus", press(Button::PadA), kMenus, Kind::PressFocus),
+        is("pad start presses in menus", press(Button::PadStart), kMenus, Kind::PressFocus),
         is("enter release is swallowed", press(Button::Enter, false), kMenus, Kind::Consume),
-        // Settings, everywhere, on the press.
+        is("W does nothing in menus", press(Button::W), kMenus, Kind::Consume),
+        passes("pad B is back in menus", press(Button::PadB, false), kMenus, kBack),
+        passes("escape is back on the clear scene", press(Button::Escape, false), kClear, kBack),
+        passes("escape is back on the help page", press(Button::Escape, false), kHelp, kBack),
+        is("enter presses on the help page", press(Button::Enter), kHelp, Kind::PressFocus),
+        // The hold-off: presses do nothing until the scene has been shown long enough, and a
+        // release counts only when this scene took its press.
+        is("enter in the hold-off", press(Button::Enter), notReady(ControlScene::Result), Kind::Consume),
+        is("space in the clear scene's hold-off", press(Button::Space), notReady(ControlScene::Clear), Kind::Consume),
+        is("escape in the hold-off", press(Button::Escape), notReady(ControlScene::Title), Kind::Consume),
+        is("jump in the round's hold-off", press(Button::Space), notReady(ControlScene::Round), Kind::Consume),
+        is("a back release from the scene before", press(Button::Escape, false), unarmed(ControlScene::Result),
+           Kind::Consume),
+        is("nothing during a scene change", press(Button::Enter), at(ControlScene::Other), Kind::Consume),
+        // Settings, everywhere, at once, on the press.
         is("M mutes", press(Button::M), kPlaying, Kind::ToggleMute),
+        is("M in a hold-off", press(Button::M), notReady(ControlScene::Clear), Kind::ToggleMute),
         is("M release", press(Button::M, false), kMenus, Kind::Consume),
         is("minus", press(Button::Minus), kMenus, Kind::VolumeDown),
         is("plus", press(Button::Plus), kPaused, Kind::VolumeUp),
         is("left shoulder", press(Button::PadLeftShoulder), kPlaying, Kind::VolumeDown),
         is("right shoulder", press(Button::PadRightShoulder), kMenus, Kind::VolumeUp),
         is("F11", press(Button::F11), kPlaying, Kind::ToggleFullscreen),
-        is("alt+enter is fullscreen, not a press", press(Button::Enter, true, true), kMenus,
+        is("alt+enter is fullscreen, not a press", press(Button::Enter, true, true), kResult,
            Kind::ToggleFullscreen),
-        is("alt+enter release", press(Button::Enter, false, true), kMenus, Kind::Consume),
-        // Everything else reaches the game as before.
-        passes("other key in play", press(Button::Other, false), kPlaying, KeyCode::KEY_OTHER),
-        passes("P in menus is just a key", press(Button::P, false), kMenus, KeyCode::KEY_OTHER),
-        passes("W in menus is just a key", press(Button::W, false), kMenus, KeyCode::KEY_OTHER)),
+        is("alt+enter release", press(Button::Enter, false, true), kResult, Kind::Consume)),
     [](const auto& i) { return case_names::sanitise(i.param.what); });
 
 // The two points the mapping taps, tried on the real game: the jump point makes a jump with its

@@ -393,6 +393,7 @@ void Host::stepFrame() {
 
     // A scene asked for since the last frame is running before anything looks at it.
     if (director->isAnimating()) director->applyPendingScene();
+    if (p.controls && director->isAnimating()) p.controls->frameStarted();
 
     while (p.nextCommand < p.script.size() && p.script[p.nextCommand].frame <= frame_) {
         const ScriptCommand& c = p.script[p.nextCommand++];

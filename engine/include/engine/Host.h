@@ -25,6 +25,8 @@ public:
     virtual void focusLost() = 0;
     /// The player clicked (the click itself also reaches the game as a tap).
     virtual void pointerPressed() {}
+    /// A frame starts: its scene is running, its input not yet delivered.
+    virtual void frameStarted() {}
 };
 
 struct HostConfig {
