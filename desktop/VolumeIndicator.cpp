@@ -16,9 +16,10 @@ constexpr int kZOrder = 200;  // above every scene's content and dialogs
 const Vec2 kFillRightEdge(237, 420);
 const Vec2 kFillAnchor(1, 0.5f);
 const Vec2 kFramePosition(160, 423);
-const Vec2 kCaptionPosition(172, 422);
-constexpr float kCaptionFontSize = 16;
-const Color3B kCaptionColor{90, 45, 20};  // the dialogs' brown
+// The figure sits at the gauge's right end, white on the dark cover or the full fill.
+const Vec2 kCaptionPosition(232, 421);
+const Vec2 kCaptionAnchor(1, 0.5f);
+constexpr float kCaptionFontSize = 13;
 }  // namespace
 
 VolumeIndicator* VolumeIndicator::create() {
@@ -45,9 +46,9 @@ bool VolumeIndicator::build() {
     }
     frame->setPosition(kFramePosition);
     addChild(frame);
-    label->setAnchorPoint(Vec2(0.5f, 0.5f));
+    label->setAnchorPoint(kCaptionAnchor);
     label->setPosition(kCaptionPosition);
-    label->setColor(kCaptionColor);
+    label->setColor(Color3B::WHITE);
     addChild(label);
     cover_ = cover;
     label_ = label;

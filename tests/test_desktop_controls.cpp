@@ -2,11 +2,23 @@
 // and the proof against the real game that its jump and pause taps land where they must.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
-#include "ControlMapping.h"
+#include "ClearLayer.h"
 #include "Constants.h"
+#include "ControlMapping.h"
+#include "DesktopControls.h"
+#include "ResultLayer.h"
+#include "TitleLayer.h"
+#include "UserTable.h"
+#include "VisitUtil.h"
+#include "VolumeIndicator.h"
 #include "case_names.h"
+#include "db_support.h"
+#include "engine/Audio.h"
+#include "engine/FileUtils.h"
+#include "engine/Host.h"
 #include "game_support.h"
 
 using ButtonEvent = DesktopButton;
@@ -238,6 +250,157 @@ TEST(MappingPoints, JumpAndPauseTapsActOnTheRealGameScene) {
     run.step(1);
     EXPECT_TRUE(eng::Director::getInstance()->isPaused());
     EXPECT_EQ(run.traceWith(SE_CURSOR).size(), 1u);
+}
+
+}  // namespace
+
+// The controls against the real game, offscreen: the hold-offs, releases from the scene
+// before, the quit dialog, the review request and the volume indicator.
+namespace {
+
+class Controls : public ::testing::Test {
+protected:
+    /// Launches with the stored visit count `visits` (the launch counts one more) and the
+    /// desktop's controls in charge of the keys.
+    void start(int visits = 5) {
+        run_ = std::make_unique<OffscreenRun>();
+        dbtest::writeRow(run_->dataDir() + "/karakuri.db", 1, visits);
+        run_->launch();
+        controls_ = std::make_unique<DesktopControls>(eng::Host::get(), eng::FileUtils::getInstance()->getWritablePath());
+        controls_->prepare(true, false);
+        run_->step(2);
+    }
+    void TearDown() override {
+        if (controls_) controls_->finish();
+        controls_.reset();
+        run_.reset();
+    }
+    /// Presses and releases `b`, a frame each way.
+    void hit(Button b, KeyCode key = KeyCode::KEY_OTHER) {
+        controls_->button(press(b, true, false, key));
+        run_->step(1);
+        controls_->button(press(b, false, false, key));
+        run_->step(1);
+    }
+    /// Replaces the running scene with `scene` (through the scenes' own fade) and runs until
+    /// its layer is on screen.
+    void show(eng::Scene* scene, const std::string& layer) {
+        eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(0.5f, scene));
+        ASSERT_TRUE(run_->stepUntil("\"layer\":\"" + layer + "\"", 120));
+    }
+    std::size_t cursorClicks() const { return run_->traceWith(SE_CURSOR).size(); }
+
+    std::unique_ptr<OffscreenRun> run_;
+    std::unique_ptr<DesktopControls> controls_;
+};
+
+constexpr int kFramesPerSecond = 60;
+
+TEST_F(Controls, TheClearScenesButtonsWaitForItsSecondAndTheResultsForAThirdOfOne) {
+    struct Case {
+        const char* layer;
+        double holdOff;
+    };
+    start();
+    for (const Case& c : {Case{"ClearLayer", 1.0}, Case{"ResultLayer", 0.3}}) {
+        if (std::string(c.layer) == "ClearLayer")
+            show(ClearLayer::scene(), c.layer);
+        else
+            show(ResultLayer::scene(3), c.layer);
+        run_->clearTrace();
+        // Just inside the hold-off a press does nothing; just after it, it presses the button.
+        run_->step(int(c.holdOff * kFramesPerSecond) - 3);
+        hit(Button::Enter);
+        run_->step(10);
+        EXPECT_EQ(cursorClicks(), 0u) << c.layer;
+        EXPECT_FALSE(run_->traced("\"type\":\"scene\"")) << c.layer;
+        hit(Button::Enter);
+        EXPECT_EQ(cursorClicks(), 1u) << c.layer;
+        ASSERT_TRUE(run_->stepUntil("\"type\":\"scene\"", 120)) << c.layer;
+    }
+}
+
+TEST_F(Controls, ABackKeyHeldFromTheSceneBeforeDoesNotLeaveTheNextOne) {
+    start();
+    show(ResultLayer::scene(3), "ResultLayer");
+    run_->step(kFramesPerSecond);
+    // Escape goes down on the result and comes up on the game scene: the round goes on.
+    controls_->button(press(Button::Escape, true, false, KeyCode::KEY_BACK));
+    controls_->button(press(Button::Space));  // retry
+    run_->step(1);
+    ASSERT_TRUE(run_->stepUntil("\"layer\":\"GameLayer\"", 120));
+    run_->step(kFramesPerSecond);
+    run_->clearTrace();
+    controls_->button(press(Button::Escape, false, false, KeyCode::KEY_BACK));
+    run_->step(5);
+    EXPECT_EQ(cursorClicks(), 0u) << "the release neither paused the round nor left it";
+    EXPECT_FALSE(eng::Director::getInstance()->isPaused());
+}
+
+TEST_F(Controls, EscapeOnTheTitleAsksFirstAndNoIsTheDefault) {
+    start();
+    ASSERT_NE(run_->layer<TitleLayer>(), nullptr);
+    run_->step(kFramesPerSecond);
+    hit(Button::Escape, KeyCode::KEY_BACK);
+    EXPECT_NE(run_->dump().find("QuitDialog"), std::string::npos);
+    EXPECT_FALSE(eng::Director::getInstance()->isEnding());
+    hit(Button::Other);  // an unmapped key leaves the question open
+    hit(Button::Enter);  // "いいえ"
+    run_->step(1);
+    EXPECT_EQ(run_->dump().find("QuitDialog"), std::string::npos);
+    EXPECT_FALSE(eng::Director::getInstance()->isEnding());
+    hit(Button::Escape, KeyCode::KEY_BACK);
+    hit(Button::PadB);  // Back again closes the question
+    run_->step(1);
+    EXPECT_EQ(run_->dump().find("QuitDialog"), std::string::npos);
+    hit(Button::Escape, KeyCode::KEY_BACK);
+    hit(Button::Right);
+    hit(Button::Enter);  // "はい"
+    EXPECT_TRUE(eng::Director::getInstance()->isEnding());
+}
+
+TEST_F(Controls, EscapeClosesTheReviewRequestInsteadOfQuitting) {
+    start(3);  // the fourth launch shows the review request
+    ASSERT_NE(run_->dump().find("VisitUtil"), std::string::npos);
+    run_->step(kFramesPerSecond);
+    hit(Button::Escape, KeyCode::KEY_BACK);
+    run_->step(1);
+    EXPECT_EQ(run_->dump().find("VisitUtil"), std::string::npos);
+    EXPECT_EQ(run_->dump().find("QuitDialog"), std::string::npos);
+    EXPECT_FALSE(eng::Director::getInstance()->isEnding());
+    UserTable* user = UserTable::create();
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->getVisitCnt(), 4 + VisitUtil::kDeclineBonus) << "declined, as its button declines";
+}
+
+/// Whether the scene dump shows the volume indicator (it stays in the scene, hidden).
+bool indicatorShown(const std::string& dump) {
+    const std::size_t at = dump.find("\"class\":\"VolumeIndicator\"");
+    if (at == std::string::npos) return false;
+    const std::size_t visible = dump.find("\"visible\":", at);
+    return visible != std::string::npos && dump.compare(visible + 10, 4, "true") == 0;
+}
+
+TEST_F(Controls, VolumeKeysShowTheGaugeForASecondAndPlayASample) {
+    start();
+    EXPECT_FALSE(indicatorShown(run_->dump()));
+    run_->clearTrace();
+    hit(Button::Minus);
+    EXPECT_TRUE(indicatorShown(run_->dump()));
+    EXPECT_NE(run_->dump().find("90%"), std::string::npos);
+    EXPECT_EQ(cursorClicks(), 1u) << "one sample";
+    EXPECT_NEAR(eng::SoundEffects::getInstance()->getPlayerVolume(), 0.9f, 1e-6) << "at the new volume";
+    hit(Button::M);
+    EXPECT_NE(run_->dump().find("ミュート"), std::string::npos);
+    EXPECT_EQ(cursorClicks(), 1u) << "no sample while muted";
+    run_->step(VolumeIndicator::kShownFrames - 3);  // two frames of hit() before
+    EXPECT_TRUE(indicatorShown(run_->dump()));
+    run_->step(1);
+    EXPECT_FALSE(indicatorShown(run_->dump())) << "gone after a second";
+    hit(Button::M);
+    hit(Button::Plus);
+    EXPECT_NE(run_->dump().find("100%"), std::string::npos);
+    EXPECT_EQ(cursorClicks(), 3u);
 }
 
 }  // namespace
