@@ -75,9 +75,13 @@ ControlCommand ControlMapping::map(const DesktopButton& e, const ControlContext&
     const bool backScene = s == ControlScene::Select || s == ControlScene::Result ||
                            s == ControlScene::Clear || s == ControlScene::Help;
     if (!e.down) return backScene && isBack(b) && where.armed ? backKey() : command(Kind::Consume);
-    if (!where.ready) return command(Kind::Consume);
+    const ControlCommand c = pressIn(b, where);
+    // In its first moment a scene's focus may move, but nothing is pressed.
+    return where.ready || c.kind == Kind::MoveFocus ? c : command(Kind::Consume);
+}
 
-    switch (s) {
+ControlCommand ControlMapping::pressIn(Button b, const ControlContext& where) {
+    switch (where.scene) {
         case ControlScene::Round:
             if (where.paused) {
                 if (isPause(b)) return command(Kind::PlayOn);  // the key that paused goes on

@@ -20,7 +20,8 @@ struct ControlContext {
     bool reviewShown = false;
     /// On the title: the desktop's "quit?" dialog is on top.
     bool quitAsked = false;
-    /// The scene has been on screen for its hold-off time: presses may act.
+    /// The scene has been on screen for its hold-off time: presses may act (before it, only
+    /// the focus moves).
     bool ready = true;
     /// For a release: its press was taken by this scene (a key held from the scene before, or
     /// pressed during the hold-off, is not).
@@ -72,4 +73,8 @@ public:
 
     /// The command for one event; pure.
     static ControlCommand map(const DesktopButton& e, const ControlContext& where);
+
+private:
+    /// What a press (not a setting) does in `where`, hold-off aside.
+    static ControlCommand pressIn(Button b, const ControlContext& where);
 };

@@ -7,6 +7,7 @@
 #include "DesktopActivity.h"
 #include "DesktopControls.h"
 #include "GameMain.h"
+#include "QuietStart.h"
 #include "engine/FileUtils.h"
 #include "engine/PngReader.h"
 #include "engine/curl/Curl.h"
@@ -33,6 +34,7 @@ void finishWindow(eng::Host&) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    skipUnreachableVideoDrivers();
     eng::sdl::install();
     eng::sdl::installAudio();
     eng::net::install();

@@ -207,6 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
         is("jump in the round's hold-off", press(Button::Space), notReady(ControlScene::Round), Kind::Consume),
         is("a back release from the scene before", press(Button::Escape, false), unarmed(ControlScene::Result),
            Kind::Consume),
+        moves("the focus moves in the hold-off", press(Button::Right), notReady(ControlScene::Result),
+              FocusMove::Right),
         is("nothing during a scene change", press(Button::Enter), at(ControlScene::Other), Kind::Consume),
         // Settings, everywhere, at once, on the press.
         is("M mutes", press(Button::M), kPlaying, Kind::ToggleMute),

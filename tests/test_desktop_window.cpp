@@ -28,6 +28,7 @@
 #include "DesktopControls.h"
 #include "GameApp.h"
 #include "GameLayer.h"
+#include "HelpLayer.h"
 #include "Settings.h"
 #include "db_support.h"
 #include "engine/Application.h"
@@ -260,7 +261,13 @@ public:
         }
         return window_;
     }
-    void key(const std::string& keys) { shell("xdotool key --window " + window() + " " + keys); }
+    void key(const std::string& keys) { shell("xdotool key --delay 40 --window " + window() + " " + keys); }
+    /// The window's title.
+    std::string title() {
+        std::string t = shell("xdotool getwindowname " + window());
+        while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+        return t;
+    }
     void click(int x, int y) {
         shell("xdotool mousemove --window " + window() + " " + std::to_string(x) + " " + std::to_string(y) +
               " click 1");
@@ -315,6 +322,7 @@ TEST(DesktopWindow, KeyboardTakesThePlayerFromTheTitleIntoARoundAndAJump) {
     pause(0.6);
     g.key("Return");  // the start button has the focus
     ASSERT_TRUE(g.waitFor("\"layer\":\"SelectLayer\"")) << g.trace();
+    pause(0.5);       // a scene takes keys once it has been on screen for a moment
     g.key("Return");  // round 1, the newest open round
     ASSERT_TRUE(g.waitFor("\"layer\":\"GameLayer\"")) << g.trace();
     pause(0.6);  // the fade into the round ends
@@ -335,6 +343,155 @@ TEST(DesktopWindow, KeyboardTakesThePlayerFromTheTitleIntoARoundAndAJump) {
     EXPECT_EQ(g.count("\"layer\":\"GameLayer\""), 1u) << "nothing left the round";
     EXPECT_EQ(g.stop(), 0);
     EXPECT_TRUE(g.waitFor("\"type\":\"exit\"", 1, 1)) << g.trace();
+}
+
+// The key table of each scene, played in a real window. Each class of key (jump, pause,
+// confirm, back, unmapped, modifier) is pressed where it must do nothing, and then where it
+// acts; what happened is read off the trace: clicks, jumps, scene changes, the quit question.
+const std::string kAsked = "asked whether to quit";
+const std::string kScene = "\"type\":\"scene\"";
+/// Keys that mean nothing in any scene: unmapped keys and the modifiers on their own.
+const std::string kIdleKeys = "z Tab BackSpace shift ctrl alt super";
+
+/// What the trace shows of the keys' effects; equal before and after keys that do nothing.
+struct Effects {
+    std::size_t clicks, jumps, scenes, asked;
+    bool operator==(const Effects& o) const {
+        return clicks == o.clicks && jumps == o.jumps && scenes == o.scenes && asked == o.asked;
+    }
+};
+Effects effects(const Game& g) { return {g.count(kCursor), g.count(kJump), g.count(kScene), g.count(kAsked)}; }
+std::ostream& operator<<(std::ostream& o, const Effects& e) {
+    return o << e.clicks << " clicks, " << e.jumps << " jumps, " << e.scenes << " scenes, " << e.asked << " asked";
+}
+
+/// Sends `keys` and checks that nothing happened.
+void expectNothing(Game& g, const std::string& keys, const std::string& where) {
+    const Effects before = effects(g);
+    g.key(keys);
+    pause(0.3);
+    EXPECT_EQ(effects(g), before) << where << ": " << keys;
+}
+
+TEST(DesktopKeys, InARoundOnlyTheJumpKeysJumpAndOnlyThePauseKeysPauseAndCloseTheDialog) {
+    NEED_X();
+    Game g({"--window", "360x640", "--round", "1"});
+    ASSERT_TRUE(g.waitFor("\"layer\":\"GameLayer\""));
+    pause(0.5);
+    expectNothing(g, kIdleKeys + " Return Down Left", "in play");
+    g.key("space");
+    EXPECT_TRUE(g.waitFor(kJump, 1, 2)) << "space jumps";
+    pause(0.8);  // back on the ground
+    g.key("w");
+    EXPECT_TRUE(g.waitFor(kJump, 2, 2)) << "W jumps";
+    EXPECT_EQ(g.count(kCursor), 0u);
+    std::size_t clicks = 0;
+    for (const char* pauseKey : {"p", "Escape"}) {
+        g.key(pauseKey);
+        EXPECT_TRUE(g.waitFor(kCursor, ++clicks, 2)) << pauseKey << " pauses";
+        expectNothing(g, kIdleKeys + " w", std::string("paused by ") + pauseKey);
+        g.key(pauseKey);
+        EXPECT_TRUE(g.waitFor(kCursor, ++clicks, 2)) << pauseKey << " closes the dialog it opened";
+        pause(0.2);
+        EXPECT_EQ(g.count(kCursor), clicks) << "and nothing more";
+    }
+    EXPECT_EQ(g.count(kScene), 1u) << "the round went on throughout";
+    EXPECT_EQ(g.stop(), 0);
+}
+
+TEST(DesktopKeys, OnTheResultJumpKeysAndEnterRetryEscapeLeavesOtherKeysDoNothing) {
+    NEED_X();
+    Game g({"--window", "360x640", "--round", "1"});
+    ASSERT_TRUE(g.waitFor("\"layer\":\"GameLayer\""));
+    for (const char* retryKey : {"w", "Return", "space"}) {
+        pause(0.5);
+        g.key("p");
+        pause(0.2);
+        g.key("Right Return");  // gives the round up
+        const std::size_t results = g.count("\"layer\":\"ResultLayer\"") + 1;
+        ASSERT_TRUE(g.waitFor("\"layer\":\"ResultLayer\"", results)) << g.trace();
+        // A jump hammered as the scene appears does not press its buttons.
+        expectNothing(g, "space", std::string("the result's first moment, before ") + retryKey);
+        EXPECT_EQ(g.title(), "blaze") << "no banner in the title bar";
+        expectNothing(g, kIdleKeys + " p", "the result");
+        const std::size_t rounds = g.count("\"layer\":\"GameLayer\"");
+        g.key(retryKey);
+        EXPECT_TRUE(g.waitFor("\"layer\":\"GameLayer\"", rounds + 1)) << retryKey << " retries";
+        EXPECT_EQ(g.count("\"layer\":\"TitleLayer\""), 0u);
+    }
+    pause(0.5);
+    g.key("p");
+    pause(0.2);
+    g.key("Right Return");
+    ASSERT_TRUE(g.waitFor("\"layer\":\"ResultLayer\"", 4));
+    pause(0.5);
+    g.key("Escape");
+    EXPECT_TRUE(g.waitFor("\"layer\":\"TitleLayer\"")) << "Escape leaves for the title";
+    EXPECT_EQ(g.stop(), 0);
+}
+
+TEST(DesktopKeys, EscapeOnTheTitleAsksBeforeQuittingWithNoAsTheDefault) {
+    NEED_X();
+    Game g({"--window", "360x640"});
+    ASSERT_TRUE(g.waitFor("\"layer\":\"TitleLayer\""));
+    pause(0.5);
+    expectNothing(g, kIdleKeys + " p w", "the title");
+    g.key("Escape");
+    EXPECT_TRUE(g.waitFor(kAsked, 1, 2));
+    expectNothing(g, kIdleKeys + " p w", "the question");
+    g.key("Escape");  // Back again: the question closes
+    EXPECT_TRUE(g.waitFor(kCursor, 1, 2));
+    g.key("Escape");
+    EXPECT_TRUE(g.waitFor(kAsked, 2, 2));
+    g.key("Return");  // "いいえ", where the keys start
+    EXPECT_TRUE(g.waitFor(kCursor, 2, 2));
+    pause(0.3);
+    EXPECT_EQ(g.waitForExit(0.1), -1) << "still running";
+    g.key("Escape");
+    EXPECT_TRUE(g.waitFor(kAsked, 3, 2));
+    g.key("Right Return");  // "はい"
+    EXPECT_EQ(g.waitForExit(5), 0);
+}
+
+TEST(DesktopKeys, EscapeClosesTheReviewRequestAndEscapeOnTheHelpPageDoesNotQuit) {
+    NEED_X();
+    {
+        Game g({"--window", "360x640"}, {}, -1, 3);  // the fourth launch shows the review request
+        ASSERT_TRUE(g.waitFor("\"layer\":\"TitleLayer\""));
+        pause(0.5);
+        g.key("Escape");
+        pause(0.3);
+        EXPECT_EQ(g.count(kAsked), 0u) << "the first Escape is the request's";
+        g.key("Escape");
+        EXPECT_TRUE(g.waitFor(kAsked, 1, 2)) << "the request is gone: Escape asks about quitting";
+        EXPECT_EQ(g.stop(), 0);
+    }
+    Game g({"--window", "360x640"}, {}, -1, 0);  // the first launch opens on the help page
+    ASSERT_TRUE(g.waitFor("\"layer\":\"HelpLayer\""));
+    pause(0.5);
+    expectNothing(g, kIdleKeys + " p w", "the help page");
+    g.key("Escape");
+    ASSERT_TRUE(g.waitFor("\"layer\":\"TitleLayer\""));
+    pause(0.5);
+    g.key("Escape");
+    EXPECT_TRUE(g.waitFor(kAsked, 1, 2));
+    EXPECT_EQ(g.waitForExit(0.3), -1) << "Escape twice did not quit";
+    EXPECT_EQ(g.stop(), 0);
+}
+
+TEST(DesktopKeys, TheRoundSelectTakesNoKeyInItsFirstMomentAndOnlyItsOwnAfter) {
+    NEED_X();
+    Game g({"--window", "360x640"});
+    ASSERT_TRUE(g.waitFor("\"layer\":\"TitleLayer\""));
+    pause(0.5);
+    g.key("Return");
+    ASSERT_TRUE(g.waitFor("\"layer\":\"SelectLayer\""));
+    expectNothing(g, "Return", "the select's first moment");
+    pause(0.3);
+    expectNothing(g, kIdleKeys + " p w", "the round select");
+    g.key("Escape");
+    EXPECT_TRUE(g.waitFor("\"layer\":\"TitleLayer\"", 2));
+    EXPECT_EQ(g.stop(), 0);
 }
 
 // Minimising keeps the phone's background behaviour: the round stops and goes on when the
@@ -453,16 +610,18 @@ TEST(DesktopWindow, WithoutADisplayOneLineSaysSoAndTheProgramEnds) {
         const char* what;
         std::vector<std::string> drop, add;
     };
+    // The last case is a bare machine: no display, no runtime directory, no sound device, so
+    // that every library SDL might probe has something to complain about.
     const Case cases[] = {
-        {"no DISPLAY", {"DISPLAY", "SDL_VIDEODRIVER"}, {}},
-        {"dummy driver", {"SDL_VIDEODRIVER"}, {"SDL_VIDEODRIVER=dummy"}},
-        {"offscreen driver", {"SDL_VIDEODRIVER"}, {"SDL_VIDEODRIVER=offscreen"}},
+        {"no DISPLAY", {"DISPLAY", "SDL_VIDEODRIVER"}, {"SDL_AUDIODRIVER=dummy"}},
+        {"dummy driver", {"SDL_VIDEODRIVER"}, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}},
+        {"offscreen driver", {"SDL_VIDEODRIVER"}, {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"}},
+        {"nothing at all", {"DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY"}, {}},
     };
     for (const Case& c : cases) {
         char tmpl[] = "/tmp/blaze-nodisplay-XXXXXX";
         const std::string dir = mkdtemp(tmpl);
-        std::vector<std::string> add = c.add;
-        add.push_back("SDL_AUDIODRIVER=dummy");
+        const std::vector<std::string>& add = c.add;
         const auto start = Clock::now();
         const pid_t pid = spawn({kBlaze, "--data-dir", dir, "--resources", kResources},
                                 environment(c.drop, add), "", dir + "/err.txt");
@@ -474,9 +633,15 @@ TEST(DesktopWindow, WithoutADisplayOneLineSaysSoAndTheProgramEnds) {
         std::string blazeLines;
         std::istringstream err(readFile(dir + "/err.txt"));
         int n = 0;
-        for (std::string line; std::getline(err, line);)
-            if (line.rfind("blaze:", 0) == 0) ++n, blazeLines += line;
+        std::string foreign;  // lines that are neither the program's nor the game's log
+        for (std::string line; std::getline(err, line);) {
+            if (line.rfind("blaze:", 0) == 0)
+                ++n, blazeLines += line;
+            else if (!(line.size() > 2 && std::strchr("VDIWEF", line[0]) && line[1] == '/'))
+                foreign += line + "\n";
+        }
         EXPECT_EQ(n, 1) << c.what << ": " << readFile(dir + "/err.txt");
+        EXPECT_EQ(foreign, "") << c.what << ": libraries' noise";
         EXPECT_NE(blazeLines.find("no display"), std::string::npos) << c.what << ": " << blazeLines;
         EXPECT_FALSE(fs::exists(dir + "/settings.ini")) << c.what << ": nothing written";
         std::error_code ec;
@@ -577,6 +742,17 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; ++i) eng::Host::get().stepFrame();
     }
+    /// A key pressed and released on the window's keyboard, a frame each way.
+    void pushKey(SDL_Keycode sym) {
+        SDL_Event key;
+        std::memset(&key, 0, sizeof key);
+        key.key.keysym.sym = sym;
+        for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+            key.type = type;
+            SDL_PushEvent(&key);
+            frames(1);
+        }
+    }
     bool until(const std::string& needle, int maxFrames = 300) {
         for (int i = 0; i < maxFrames; ++i) {
             for (const std::string& l : trace_)
@@ -645,6 +821,63 @@ TEST_F(Gamepad, PluggedInWhilePlayingItCarriesThePlayerIntoARound) {
     press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
     EXPECT_EQ(controls_->settings().volume, 90);
     EXPECT_NEAR(eng::SoundEffects::getInstance()->getPlayerVolume(), 0.9f, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+/// Pixels of two same-sized screenshots that differ.
+int differingPixels(SDL_Surface* a, SDL_Surface* b) {
+    if (!a || !b || a->w != b->w || a->h != b->h) return -1;
+    int n = 0;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x) {
+            const SDL_Color p = pixel(a, x, y), q = pixel(b, x, y);
+            n += p.r != q.r || p.g != q.g || p.b != q.b;
+        }
+    return n;
+}
+
+SDL_Surface* loadShot(const std::string& path) {
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    if (!raw) return nullptr;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    return s;
+}
+
+// The volume keys' feedback in the real window: the gauge is drawn for about a second and one
+// sample plays at the new volume (none while muted).
+TEST_F(Gamepad, VolumeKeysShowTheGaugeAndPlayASample) {
+    ASSERT_TRUE(until("\"layer\":\"TitleLayer\""));
+    frames(60);
+    // The help page's picture stands still: a screenshot there shows only the gauge change.
+    eng::Director::getInstance()->replaceScene(HelpLayer::scene());
+    ASSERT_TRUE(until("\"layer\":\"HelpLayer\""));
+    frames(5);
+    const std::string before = dir_ + "/before.png", during = dir_ + "/during.png", after = dir_ + "/after.png";
+    ASSERT_TRUE(eng::Host::get().screenshot(before));
+    const std::size_t clicks = count(kCursor);
+    pushKey(SDLK_MINUS);
+    EXPECT_EQ(count(kCursor), clicks + 1) << "one sample";
+    EXPECT_NEAR(eng::SoundEffects::getInstance()->getPlayerVolume(), 0.9f, 1e-6);
+    ASSERT_TRUE(eng::Host::get().screenshot(during));
+    frames(70);
+    ASSERT_TRUE(eng::Host::get().screenshot(after));
+    SDL_Surface* a = loadShot(before);
+    SDL_Surface* b = loadShot(during);
+    SDL_Surface* c = loadShot(after);
+    EXPECT_GT(differingPixels(a, b), 1000) << "the gauge is drawn";
+    EXPECT_EQ(differingPixels(a, c), 0) << "and gone after a second";
+    for (SDL_Surface* s : {a, b, c}) SDL_FreeSurface(s);
+    pushKey(SDLK_m);
+    EXPECT_EQ(count(kCursor), clicks + 1) << "no sample while muted";
+    pushKey(SDLK_m);
+    EXPECT_EQ(count(kCursor), clicks + 2) << "a sample when the sound comes back";
+    pushKey(SDLK_EQUALS);
+    EXPECT_EQ(count(kCursor), clicks + 3) << "+ (on the = key)";
+    EXPECT_NEAR(eng::SoundEffects::getInstance()->getPlayerVolume(), 1.0f, 1e-6);
 }
 
 }  // namespace

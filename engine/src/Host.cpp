@@ -227,8 +227,10 @@ bool Host::init(const HostConfig& cfg) {
     // Unpaced runs must give the same trace every time: a response is then delivered in a
     // frame fixed by when it was asked for, never by how fast the network answered.
     HttpClient::getInstance()->setLockstep(!pending_->platform->pacesFrames());
-    // Sound is a nicety: without a device the game runs silent.
-    if (pending_->platform->hasAudioOutput()) SoundEffects::getInstance()->openDevice();
+    // Sound is a nicety: without a device the game runs silent. Without a display there is
+    // no game to hear, and probing the sound devices would only add their complaints.
+    if (pending_->platform->hasAudioOutput() && pending_->platform->viewError().empty())
+        SoundEffects::getInstance()->openDevice();
     return true;
 }
 
