@@ -16,6 +16,7 @@
 #include "Constants.h"
 #include "DesktopActivity.h"
 #include "NativeBridge.h"
+#include "Settings.h"
 #include "engine/Trace.h"
 
 using namespace eng;
@@ -132,6 +133,28 @@ TEST_F(DesktopActivityTest, OverlayFollowsShowAndHide) {
     EXPECT_TRUE(logged("overlay shown"));
     NativeBridge::hideAll();
     EXPECT_FALSE(activity()->isOverlayShown());
+}
+
+// With no store of its own the desktop opens the project's page for every store page (other
+// apps, the promoted apps, the review request); a store host given at run time is used.
+TEST_F(DesktopActivityTest, StorePagesOpenTheProjectsPageUnlessAStoreIsGiven) {
+    installDesktopActivity(true);
+    const std::string project = "https://" BLAZE_WEB_HOST "/blaze/";
+    const std::string store = Settings::storeProductUrl("kite2", "");
+    ASSERT_EQ(Settings::appStoreHost, BLAZE_STORE_HOST);
+    NativeBridge::showBrowser(store.c_str());
+    EXPECT_TRUE(logged("browser (not opened): " + project));
+    EXPECT_FALSE(logged("browser (not opened): " + store));
+    EXPECT_EQ(DesktopActivity::desktopAddress("https://example.org/page"), "https://example.org/page");
+    EXPECT_EQ(DesktopActivity::desktopAddress("https://" BLAZE_STORE_HOST ".evil.org/"),
+              "https://" BLAZE_STORE_HOST ".evil.org/") << "only the store's own host";
+
+    const std::string saved = Settings::appStoreHost;
+    Settings::appStoreHost = "play.example.net";
+    EXPECT_TRUE(DesktopActivity::storeConfigured());
+    const std::string given = Settings::storeProductUrl("kite2", "");
+    EXPECT_EQ(DesktopActivity::desktopAddress(given), given);
+    Settings::appStoreHost = saved;
 }
 
 }  // namespace
