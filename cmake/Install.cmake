@@ -6,8 +6,11 @@
 #   P/share/applications/<id>.desktop             the menu entry
 #   P/share/metainfo/<id>.metainfo.xml            the software centre's entry
 #   P/share/icons/hicolor/<N>x<N>/apps/<id>.png   the icons, drawn by tools/assetgen
+#   P/share/man/man6/blaze.6.gz                   the manual page, made from `blaze --help`
 #   P/share/doc/blaze/copyright                   the licence
-# `cpack -G DEB` in the build folder makes the same tree into a .deb for /usr.
+# `cpack -G DEB` in the build folder makes the same tree into a .deb for /usr, with the
+# program in /usr/games (Debian's place for games; ../share/blaze is the same from there),
+# the entry starting /usr/games/blaze, and the Debian changelog.
 
 # The reverse-DNS id of the desktop entry, the metainfo and the icons: the same id the phone
 # app carries ("jp.mori." and the app's short name).
@@ -15,11 +18,57 @@ set(BLAZE_APP_ID "jp.mori.blaze")
 set(BLAZE_DIST_DIR ${PROJECT_SOURCE_DIR}/dist)
 # Fixed, not GNUInstallDirs: the program finds its resources by this relation.
 set(BLAZE_INSTALL_BINDIR bin)
+set(BLAZE_INSTALL_GAMESDIR games)
 set(BLAZE_INSTALL_RESOURCEDIR share/blaze)
 
-install(TARGETS blaze RUNTIME DESTINATION ${BLAZE_INSTALL_BINDIR})
+# What differs between the tree and the package is in two components: "tree" (a full
+# install) and "debian" (only the package, which leaves "tree" out). Everything else is in
+# both.
+install(TARGETS blaze RUNTIME DESTINATION ${BLAZE_INSTALL_BINDIR} COMPONENT tree)
+install(TARGETS blaze RUNTIME DESTINATION ${BLAZE_INSTALL_GAMESDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/Resources/ DESTINATION ${BLAZE_INSTALL_RESOURCEDIR})
-install(FILES ${BLAZE_DIST_DIR}/${BLAZE_APP_ID}.desktop DESTINATION share/applications)
+# The menu entry starts the program from PATH in a tree of one's own (~/.local/bin), and by
+# its full name from the package (a session's PATH does not always hold /usr/games).
+foreach(kind tree debian)
+  if(kind STREQUAL tree)
+    set(BLAZE_DESKTOP_EXEC blaze)
+    set(exclude "")
+  else()
+    set(BLAZE_DESKTOP_EXEC /usr/${BLAZE_INSTALL_GAMESDIR}/blaze)
+    set(exclude EXCLUDE_FROM_ALL)
+  endif()
+  configure_file(${BLAZE_DIST_DIR}/${BLAZE_APP_ID}.desktop.in
+                 ${PROJECT_BINARY_DIR}/dist/${kind}/${BLAZE_APP_ID}.desktop @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/dist/${kind}/${BLAZE_APP_ID}.desktop DESTINATION share/applications
+          COMPONENT ${kind} ${exclude})
+endforeach()
+
+# The manual page: its options are the program's own --help, turned into roff at build time.
+set(BLAZE_MANPAGE ${PROJECT_BINARY_DIR}/dist/blaze.6)
+add_custom_command(
+  OUTPUT ${BLAZE_MANPAGE} ${BLAZE_MANPAGE}.gz
+  COMMAND ${CMAKE_COMMAND} -DBLAZE=$<TARGET_FILE:blaze> -DTEMPLATE=${BLAZE_DIST_DIR}/blaze.6.in
+          -DOUT=${BLAZE_MANPAGE} -DVERSION=${PROJECT_VERSION} -P ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
+  DEPENDS blaze ${BLAZE_DIST_DIR}/blaze.6.in ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
+  COMMENT "Manual page blaze.6 from blaze --help")
+# The Debian changelog, compressed as Debian wants it (no name or time in the gzip header);
+# its newest entry must be this version.
+file(STRINGS ${BLAZE_DIST_DIR}/changelog.Debian BLAZE_CHANGELOG_TOP LIMIT_COUNT 1)
+if(NOT BLAZE_CHANGELOG_TOP MATCHES "^blaze \\(${PROJECT_VERSION}-([0-9]+)\\) ")
+  message(FATAL_ERROR "dist/changelog.Debian does not start with an entry for ${PROJECT_VERSION}")
+endif()
+set(BLAZE_DEBIAN_REVISION ${CMAKE_MATCH_1})
+set(BLAZE_DEB_CHANGELOG ${PROJECT_BINARY_DIR}/dist/changelog.Debian.gz)
+add_custom_command(
+  OUTPUT ${BLAZE_DEB_CHANGELOG}
+  COMMAND gzip -9nc ${BLAZE_DIST_DIR}/changelog.Debian > ${BLAZE_DEB_CHANGELOG}
+  DEPENDS ${BLAZE_DIST_DIR}/changelog.Debian
+  COMMENT "Debian changelog")
+add_custom_target(blaze_docs ALL DEPENDS ${BLAZE_MANPAGE}.gz ${BLAZE_DEB_CHANGELOG})
+install(FILES ${BLAZE_MANPAGE}.gz DESTINATION share/man/man6)
+install(FILES ${BLAZE_DEB_CHANGELOG} DESTINATION share/doc/blaze COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${BLAZE_DIST_DIR}/lintian-overrides DESTINATION share/lintian/overrides RENAME blaze
+        COMPONENT debian EXCLUDE_FROM_ALL)
 
 # The release notes must cover the version being built.
 file(READ ${BLAZE_DIST_DIR}/${BLAZE_APP_ID}.metainfo.xml.in BLAZE_METAINFO_TEXT)
@@ -63,6 +112,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://${BLAZE_WEB_HOST}/blaze/")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+# The changelog's Debian revision (a package with one has changelog.Debian.gz).
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${BLAZE_DEBIAN_REVISION})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${BLAZE_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
@@ -72,6 +123,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Opening web pages goes through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# The package holds every component but the tree's own program and entry, as one package.
+set(CPACK_COMPONENTS_ALL Unspecified debian)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 include(CPack)
 
 # --- the install test -------------------------------------------------------------------------
@@ -82,4 +137,6 @@ if(BLAZE_TESTS AND NOT BLAZE_SANITIZE)
                    ${PROJECT_BINARY_DIR} ${BLAZE_APP_ID})
   set_tests_properties(test_install PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy"
                        TIMEOUT 600)
+  add_test(NAME test_lintian COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/test_lintian.sh ${PROJECT_BINARY_DIR})
+  set_tests_properties(test_lintian PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endif()

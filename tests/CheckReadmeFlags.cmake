@@ -1,6 +1,7 @@
 # The README's flag list is the program's: every flag `blaze --help` lists, with its value
-# name, appears in the README's Flags block in the same order, and nothing else does.
-#   cmake -DBLAZE=path/to/blaze -DREADME=README.md -P CheckReadmeFlags.cmake
+# name, appears in the README's Flags block in the same order, and nothing else does; the
+# manual page's OPTIONS (MANPAGE, if given) the same.
+#   cmake -DBLAZE=path/to/blaze -DREADME=README.md [-DMANPAGE=blaze.6] -P CheckReadmeFlags.cmake
 execute_process(COMMAND ${BLAZE} --help OUTPUT_VARIABLE help RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "blaze --help exited with ${rc}")
@@ -39,3 +40,25 @@ if(NOT from_help STREQUAL from_readme)
   message(FATAL_ERROR "README's flag list differs from blaze --help.\n--help:\n  ${a}\nREADME:\n  ${b}")
 endif()
 message(STATUS "README lists the ${n} flags of blaze --help")
+
+if(DEFINED MANPAGE)
+  # In the OPTIONS section, ".B \-\-name" or ".BI "\-\-name " VALUE" -> "--name VALUE".
+  file(STRINGS ${MANPAGE} man_lines)
+  set(from_man "")
+  set(in_options FALSE)
+  foreach(line IN LISTS man_lines)
+    string(REPLACE "\\-" "-" line "${line}")
+    if(line MATCHES "^\\.SH ")
+      string(COMPARE EQUAL "${line}" ".SH OPTIONS" in_options)
+    elseif(in_options AND line MATCHES "^\\.BI? \"?(--[a-z-]+)( \" ([A-Za-z]+))?$")
+      string(STRIP "${CMAKE_MATCH_1} ${CMAKE_MATCH_3}" flag)
+      list(APPEND from_man "${flag}")
+    endif()
+  endforeach()
+  if(NOT from_help STREQUAL from_man)
+    string(REPLACE ";" "\n  " a "${from_help}")
+    string(REPLACE ";" "\n  " b "${from_man}")
+    message(FATAL_ERROR "The manual page's options differ from blaze --help.\n--help:\n  ${a}\n${MANPAGE}:\n  ${b}")
+  endif()
+  message(STATUS "the manual page lists the same ${n} flags")
+endif()

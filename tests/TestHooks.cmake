@@ -78,4 +78,5 @@ set_tests_properties(fonts_from_the_app PROPERTIES SKIP_RETURN_CODE 77
 
 # The README's flag list against the program's own --help.
 add_test(NAME readme_flags COMMAND ${CMAKE_COMMAND} -DBLAZE=$<TARGET_FILE:blaze>
-         -DREADME=${PROJECT_SOURCE_DIR}/README.md -P ${PROJECT_SOURCE_DIR}/tests/CheckReadmeFlags.cmake)
+         -DREADME=${PROJECT_SOURCE_DIR}/README.md -DMANPAGE=${PROJECT_BINARY_DIR}/dist/blaze.6
+         -P ${PROJECT_SOURCE_DIR}/tests/CheckReadmeFlags.cmake)

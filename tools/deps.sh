@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev default-jdk-headless
   libcpp-httplib-dev clang libclang-rt-14-dev xdg-utils
   libssl-dev ca-certificates libxml2-utils libcli11-dev nlohmann-json3-dev
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file lintian
   xvfb xauth xdotool x11-utils evilwm
   # tools/assetgen: cairo and pango draw, lame encodes the MP3, the pictures' text is IPAGothic
   # and DejaVu Sans (the regenerated files are compared byte for byte with the checked-in ones)

@@ -26,10 +26,13 @@ png_size() {
   echo "${w}x${h}"
 }
 
-# check_tree LABEL PREFIX: the files a desktop needs are in place and valid.
+# check_tree LABEL PREFIX BINDIR: the files a desktop needs are in place and valid, the
+# program in PREFIX/BINDIR and the manual page beside the rest.
 check_tree() {
-  local label=$1 p=$2
-  [ -x "$p/bin/blaze" ] || fail "$label: no bin/blaze"
+  local label=$1 p=$2 bindir=$3
+  [ -x "$p/$bindir/blaze" ] || fail "$label: no $bindir/blaze"
+  [ ! -e "$p/bin/blaze" ] || [ "$bindir" = bin ] || fail "$label: a bin/blaze besides $bindir/blaze"
+  zcat "$p/share/man/man6/blaze.6.gz" | grep -q '^\.SH OPTIONS' || fail "$label: no manual page"
   diff -r "$src/Resources" "$p/share/blaze" >/dev/null || fail "$label: share/blaze differs from Resources"
   desktop-file-validate "$p/share/applications/$id.desktop" || fail "$label: desktop entry"
   appstreamcli validate --no-net --pedantic "$p/share/metainfo/$id.metainfo.xml" >"$work/as.log" 2>&1 ||
@@ -123,7 +126,8 @@ window_icon() {
 start=$(date +%s)
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 mv "$work/prefix" "$work/moved"
-check_tree "installed tree" "$work/moved"
+check_tree "installed tree" "$work/moved" bin
+grep -q '^Exec=blaze$' "$work/moved/share/applications/$id.desktop" || fail "installed tree: the entry's Exec"
 run_program "moved tree" "$work/moved/bin/blaze"
 window_icon "moved tree" "$work/moved/bin/blaze"
 
@@ -160,10 +164,13 @@ else
   [ "$(dpkg-deb -f "$deb" Package)" = blaze ] || fail "package name"
   [ -n "$(dpkg-deb -f "$deb" Description)" ] || fail "no description"
   dpkg-deb -x "$deb" "$work/unpacked"
-  check_tree "unpacked package" "$work/unpacked/usr"
+  check_tree "unpacked package" "$work/unpacked/usr" games
+  grep -q '^Exec=/usr/games/blaze$' "$work/unpacked/usr/share/applications/$id.desktop" ||
+    fail "unpacked package: the entry's Exec"
+  [ -s "$work/unpacked/usr/share/doc/blaze/changelog.Debian.gz" ] || fail "unpacked package: no changelog"
   appstreamcli validate-tree --no-net --pedantic "$work/unpacked" >"$work/tree.log" 2>&1 ||
     { cat "$work/tree.log" >&2; fail "the package's tree"; }
-  run_program "unpacked package" "$work/unpacked/usr/bin/blaze"
+  run_program "unpacked package" "$work/unpacked/usr/games/blaze"
 fi
 echo "install test: $(( $(date +%s) - start )) s"
 [ "$failures" = 0 ] || { echo "$failures failures" >&2; exit 1; }
