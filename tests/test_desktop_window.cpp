@@ -881,3 +881,46 @@ TEST_F(Gamepad, VolumeKeysShowTheGaugeAndPlayASample) {
 }
 
 }  // namespace
+
+namespace {
+
+// The left stick moves the focus as the d-pad does: past a dead zone, one move a push, held
+// or not, and nothing for a stick resting slightly off-centre.
+TEST_F(Gamepad, TheLeftStickMovesTheFocusLikeTheDpad) {
+    ASSERT_TRUE(until("\"layer\":\"TitleLayer\""));
+    ASSERT_TRUE(plugIn()) << SDL_GetError();
+    EXPECT_TRUE(until("gamepad connected", 30));
+    frames(30);
+    auto stick = [this](int axis, Sint16 value) {
+        SDL_JoystickSetVirtualAxis(joystick_, axis, value);
+        frames(3);
+    };
+    const eng::MenuItem* start = eng::MenuFocus::refresh();
+    ASSERT_NE(start, nullptr);
+    stick(SDL_CONTROLLER_AXIS_LEFTY, 8000);  // resting off-centre
+    EXPECT_EQ(eng::MenuFocus::refresh(), start);
+    stick(SDL_CONTROLLER_AXIS_LEFTY, 30000);  // down: to the row of three
+    const eng::MenuItem* row = eng::MenuFocus::refresh();
+    EXPECT_NE(row, start);
+    stick(SDL_CONTROLLER_AXIS_LEFTY, 0);
+    // The row's middle button has the focus: right once, then left twice, each a push held
+    // for half a second and eased back before it is let go.
+    auto push = [&](Sint16 value) {
+        stick(SDL_CONTROLLER_AXIS_LEFTX, value);
+        frames(30);
+        stick(SDL_CONTROLLER_AXIS_LEFTX, Sint16(value / 3));  // easing back, not yet released
+        stick(SDL_CONTROLLER_AXIS_LEFTX, 0);
+        return eng::MenuFocus::refresh();
+    };
+    const eng::MenuItem* right = push(32767);
+    EXPECT_NE(right, row);
+    EXPECT_EQ(push(-32767), row) << "one push, one move";
+    const eng::MenuItem* left = push(-32767);
+    EXPECT_NE(left, row);
+    EXPECT_NE(left, right);
+    stick(SDL_CONTROLLER_AXIS_LEFTY, -32767);  // up: back to start
+    EXPECT_EQ(eng::MenuFocus::refresh(), start);
+    EXPECT_EQ(count(kCursor), 0u) << "the stick presses nothing";
+}
+
+}  // namespace

@@ -4,7 +4,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -21,6 +23,26 @@ namespace {
 // The key code the game hears when nothing maps the key: only the Back key has one.
 KeyCode engineKeyCode(SDL_Keycode k) {
     return k == SDLK_ESCAPE || k == SDLK_AC_BACK ? KeyCode::KEY_BACK : KeyCode::KEY_OTHER;
+}
+
+// The left stick works as the d-pad: a direction is pressed once the stick is pushed past half
+// its travel and released when it comes back within 30 %, so a stick resting off-centre
+// presses nothing, a push is one press, and a push held is a d-pad button held.
+constexpr int kStickPress = 16384;
+constexpr int kStickRelease = 9830;
+
+/// The direction (-1, 0, 1) of one stick axis at `value`, coming from `state`.
+int stickDirection(int state, int value) {
+    if (state != 0 && (value > 0) == (state > 0) && std::abs(value) >= kStickRelease) return state;
+    if (value >= kStickPress) return 1;
+    if (value <= -kStickPress) return -1;
+    return 0;
+}
+
+/// The d-pad button of a stick axis (0: left-right, 1: up-down, down positive) and direction.
+Button stickButton(int axis, int direction) {
+    if (axis == 0) return direction < 0 ? Button::PadLeft : Button::PadRight;
+    return direction < 0 ? Button::PadUp : Button::PadDown;
 }
 
 /// Video drivers that open "windows" nobody can see.
@@ -185,6 +207,28 @@ public:
                     pe.button.down = e.type == SDL_CONTROLLERBUTTONDOWN;
                     out.push_back(pe);
                     break;
+                case SDL_CONTROLLERAXISMOTION: {
+                    const int axis = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX   ? 0
+                                     : e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY ? 1
+                                                                                 : -1;
+                    if (axis < 0) break;
+                    int& state = sticks_[e.caxis.which][std::size_t(axis)];
+                    const int now = stickDirection(state, e.caxis.value);
+                    if (now == state) break;
+                    pe.type = PlatformEvent::Type::Button;
+                    if (state != 0) {
+                        pe.button.button = stickButton(axis, state);
+                        pe.button.down = false;
+                        out.push_back(pe);
+                    }
+                    if (now != 0) {
+                        pe.button.button = stickButton(axis, now);
+                        pe.button.down = true;
+                        out.push_back(pe);
+                    }
+                    state = now;
+                    break;
+                }
                 case SDL_CONTROLLERDEVICEADDED:
                     if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
                         const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
@@ -198,6 +242,7 @@ public:
                     if (it != pads_.end()) {
                         SDL_GameControllerClose(it->second);
                         pads_.erase(it);
+                        sticks_.erase(e.cdevice.which);
                         log(LOG_INFO, "host", "gamepad disconnected");
                     }
                     break;
@@ -265,6 +310,8 @@ private:
     bool fullscreen_ = false, reportSize_ = false;
     int windowedW_ = 0, windowedH_ = 0;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    /// Each pad's left stick as d-pad directions (left-right, up-down).
+    std::map<SDL_JoystickID, std::array<int, 2>> sticks_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<Canvas> canvas_;
