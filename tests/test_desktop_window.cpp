@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "ClearLayer.h"
 #include "Constants.h"
 #include "DesktopControls.h"
 #include "GameApp.h"
@@ -921,6 +922,33 @@ TEST_F(Gamepad, TheLeftStickMovesTheFocusLikeTheDpad) {
     stick(SDL_CONTROLLER_AXIS_LEFTY, -32767);  // up: back to start
     EXPECT_EQ(eng::MenuFocus::refresh(), start);
     EXPECT_EQ(count(kCursor), 0u) << "the stick presses nothing";
+}
+
+}  // namespace
+
+namespace {
+
+// The clear scene in the real window (reached directly: clearing round 20 takes a minute):
+// no key acts in its first second, unmapped keys never, then Enter presses "title".
+TEST_F(Gamepad, TheClearSceneTakesNoKeyInItsFirstSecond) {
+    ASSERT_TRUE(until("\"layer\":\"TitleLayer\""));
+    frames(30);
+    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(0.5f, ClearLayer::scene()));
+    ASSERT_TRUE(until("\"layer\":\"ClearLayer\""));
+    const std::size_t clicks = count(kCursor), titles = count("\"layer\":\"TitleLayer\"");
+    for (SDL_Keycode k : {SDLK_RETURN, SDLK_SPACE, SDLK_ESCAPE}) {
+        pushKey(k);
+        frames(10);
+    }
+    frames(10);  // 0.8 s in
+    pushKey(SDLK_RETURN);
+    for (SDL_Keycode k : {SDLK_z, SDLK_LSHIFT, SDLK_LALT, SDLK_p, SDLK_w}) pushKey(k);
+    frames(40);
+    EXPECT_EQ(count(kCursor), clicks) << "nothing pressed";
+    EXPECT_EQ(count("\"layer\":\"TitleLayer\""), titles) << "nothing left";
+    pushKey(SDLK_RETURN);  // "title", where the keys start
+    EXPECT_EQ(count(kCursor), clicks + 1);
+    EXPECT_TRUE(until("\"layer\":\"TitleLayer\"", 120));
 }
 
 }  // namespace
