@@ -22,6 +22,9 @@ namespace {
 std::unique_ptr<DesktopControls> g_controls;
 
 void prepareWindow(eng::Host& host, bool sizeGiven, bool fullscreen) {
+    // Without a display the window will not open: nothing is read, written or said here, so
+    // that the failure's one line is all the player reads.
+    if (!host.viewError().empty()) return;
     g_controls = std::make_unique<DesktopControls>(host, eng::FileUtils::getInstance()->getWritablePath());
     g_controls->prepare(sizeGiven, fullscreen);
 }

@@ -643,6 +643,7 @@ TEST(DesktopWindow, WithoutADisplayOneLineSaysSoAndTheProgramEnds) {
         }
         EXPECT_EQ(n, 1) << c.what << ": " << readFile(dir + "/err.txt");
         EXPECT_EQ(foreign, "") << c.what << ": libraries' noise";
+        EXPECT_EQ(readFile(dir + "/err.txt"), blazeLines + "\n") << c.what << ": one line and nothing else";
         EXPECT_NE(blazeLines.find("no display"), std::string::npos) << c.what << ": " << blazeLines;
         EXPECT_FALSE(fs::exists(dir + "/settings.ini")) << c.what << ": nothing written";
         std::error_code ec;
