@@ -26,7 +26,18 @@ set(BLAZE_INSTALL_RESOURCEDIR share/blaze)
 # both.
 install(TARGETS blaze RUNTIME DESTINATION ${BLAZE_INSTALL_BINDIR} COMPONENT tree)
 install(TARGETS blaze RUNTIME DESTINATION ${BLAZE_INSTALL_GAMESDIR} COMPONENT debian EXCLUDE_FROM_ALL)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/Resources/ DESTINATION ${BLAZE_INSTALL_RESOURCEDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/Resources/ DESTINATION ${BLAZE_INSTALL_RESOURCEDIR}
+        PATTERN ipag.ttf EXCLUDE)
+# The labels' font: a copy in a tree of one's own; in the package a link to the same file of
+# fonts-ipafont-gothic, which the package depends on (Debian ships a font once).
+set(BLAZE_FONT fonts/ipag.ttf)
+install(FILES ${PROJECT_SOURCE_DIR}/Resources/${BLAZE_FONT} DESTINATION ${BLAZE_INSTALL_RESOURCEDIR}/fonts
+        COMPONENT tree)
+set(BLAZE_FONT_LINK ${PROJECT_BINARY_DIR}/dist/debian/ipag.ttf)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/dist/debian)
+# From /usr/share/blaze/fonts to /usr/share/fonts/opentype/ipafont-gothic.
+file(CREATE_LINK ../../fonts/opentype/ipafont-gothic/ipag.ttf ${BLAZE_FONT_LINK} SYMBOLIC)
+install(FILES ${BLAZE_FONT_LINK} DESTINATION ${BLAZE_INSTALL_RESOURCEDIR}/fonts COMPONENT debian EXCLUDE_FROM_ALL)
 # The menu entry starts the program from PATH in a tree of one's own (~/.local/bin), and by
 # its full name from the package (a session's PATH does not always hold /usr/games).
 foreach(kind tree debian)

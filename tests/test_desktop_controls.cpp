@@ -278,10 +278,20 @@ protected:
         run_.reset();
     }
     /// Presses and releases `b`, a frame each way.
-    void hit(Button b, KeyCode key = KeyCode::KEY_OTHER) {
-        controls_->button(press(b, true, false, key));
+    /// A key (or, `pad`, a gamepad button) by the name the window reports, pressed or released.
+    static eng::ButtonEvent raw(const std::string& name, bool down, bool pad = false) {
+        eng::ButtonEvent e;
+        e.device = pad ? eng::ButtonEvent::Device::Gamepad : eng::ButtonEvent::Device::Keyboard;
+        e.name = name;
+        e.down = down;
+        e.key = name == "Escape" ? KeyCode::KEY_BACK : KeyCode::KEY_OTHER;
+        return e;
+    }
+    /// Presses and releases the key `name`, a frame each way.
+    void hit(const std::string& name, bool pad = false) {
+        controls_->button(raw(name, true, pad));
         run_->step(1);
-        controls_->button(press(b, false, false, key));
+        controls_->button(raw(name, false, pad));
         run_->step(1);
     }
     /// Replaces the running scene with `scene` (through the scenes' own fade) and runs until
@@ -312,11 +322,11 @@ TEST_F(Controls, TheClearScenesButtonsWaitForItsSecondAndTheResultsForAThirdOfOn
         run_->clearTrace();
         // Just inside the hold-off a press does nothing; just after it, it presses the button.
         run_->step(int(c.holdOff * kFramesPerSecond) - 3);
-        hit(Button::Enter);
+        hit("Return");
         run_->step(10);
         EXPECT_EQ(cursorClicks(), 0u) << c.layer;
         EXPECT_FALSE(run_->traced("\"type\":\"scene\"")) << c.layer;
-        hit(Button::Enter);
+        hit("Return");
         EXPECT_EQ(cursorClicks(), 1u) << c.layer;
         ASSERT_TRUE(run_->stepUntil("\"type\":\"scene\"", 120)) << c.layer;
     }
@@ -327,13 +337,13 @@ TEST_F(Controls, ABackKeyHeldFromTheSceneBeforeDoesNotLeaveTheNextOne) {
     show(ResultLayer::scene(3), "ResultLayer");
     run_->step(kFramesPerSecond);
     // Escape goes down on the result and comes up on the game scene: the round goes on.
-    controls_->button(press(Button::Escape, true, false, KeyCode::KEY_BACK));
-    controls_->button(press(Button::Space));  // retry
+    controls_->button(raw("Escape", true));
+    controls_->button(raw("Space", true));  // retry
     run_->step(1);
     ASSERT_TRUE(run_->stepUntil("\"layer\":\"GameLayer\"", 120));
     run_->step(kFramesPerSecond);
     run_->clearTrace();
-    controls_->button(press(Button::Escape, false, false, KeyCode::KEY_BACK));
+    controls_->button(raw("Escape", false));
     run_->step(5);
     EXPECT_EQ(cursorClicks(), 0u) << "the release neither paused the round nor left it";
     EXPECT_FALSE(eng::Director::getInstance()->isPaused());
@@ -343,21 +353,21 @@ TEST_F(Controls, EscapeOnTheTitleAsksFirstAndNoIsTheDefault) {
     start();
     ASSERT_NE(run_->layer<TitleLayer>(), nullptr);
     run_->step(kFramesPerSecond);
-    hit(Button::Escape, KeyCode::KEY_BACK);
+    hit("Escape");
     EXPECT_NE(run_->dump().find("QuitDialog"), std::string::npos);
     EXPECT_FALSE(eng::Director::getInstance()->isEnding());
-    hit(Button::Other);  // an unmapped key leaves the question open
-    hit(Button::Enter);  // "いいえ"
+    hit("Z");  // an unmapped key leaves the question open
+    hit("Return");  // "いいえ"
     run_->step(1);
     EXPECT_EQ(run_->dump().find("QuitDialog"), std::string::npos);
     EXPECT_FALSE(eng::Director::getInstance()->isEnding());
-    hit(Button::Escape, KeyCode::KEY_BACK);
-    hit(Button::PadB);  // Back again closes the question
+    hit("Escape");
+    hit("b", true);  // Back again closes the question
     run_->step(1);
     EXPECT_EQ(run_->dump().find("QuitDialog"), std::string::npos);
-    hit(Button::Escape, KeyCode::KEY_BACK);
-    hit(Button::Right);
-    hit(Button::Enter);  // "はい"
+    hit("Escape");
+    hit("Right");
+    hit("Return");  // "はい"
     EXPECT_TRUE(eng::Director::getInstance()->isEnding());
 }
 
@@ -365,7 +375,7 @@ TEST_F(Controls, EscapeClosesTheReviewRequestInsteadOfQuitting) {
     start(3);  // the fourth launch shows the review request
     ASSERT_NE(run_->dump().find("VisitUtil"), std::string::npos);
     run_->step(kFramesPerSecond);
-    hit(Button::Escape, KeyCode::KEY_BACK);
+    hit("Escape");
     run_->step(1);
     EXPECT_EQ(run_->dump().find("VisitUtil"), std::string::npos);
     EXPECT_EQ(run_->dump().find("QuitDialog"), std::string::npos);
@@ -387,20 +397,20 @@ TEST_F(Controls, VolumeKeysShowTheGaugeForASecondAndPlayASample) {
     start();
     EXPECT_FALSE(indicatorShown(run_->dump()));
     run_->clearTrace();
-    hit(Button::Minus);
+    hit("-");
     EXPECT_TRUE(indicatorShown(run_->dump()));
     EXPECT_NE(run_->dump().find("90%"), std::string::npos);
     EXPECT_EQ(cursorClicks(), 1u) << "one sample";
     EXPECT_NEAR(eng::SoundEffects::getInstance()->getPlayerVolume(), 0.9f, 1e-6) << "at the new volume";
-    hit(Button::M);
+    hit("M");
     EXPECT_NE(run_->dump().find("ミュート"), std::string::npos);
     EXPECT_EQ(cursorClicks(), 1u) << "no sample while muted";
     run_->step(VolumeIndicator::kShownFrames - 3);  // two frames of hit() before
     EXPECT_TRUE(indicatorShown(run_->dump()));
     run_->step(1);
     EXPECT_FALSE(indicatorShown(run_->dump())) << "gone after a second";
-    hit(Button::M);
-    hit(Button::Plus);
+    hit("M");
+    hit("+");
     EXPECT_NE(run_->dump().find("100%"), std::string::npos);
     EXPECT_EQ(cursorClicks(), 3u);
 }

@@ -39,10 +39,16 @@ int stickDirection(int state, int value) {
     return 0;
 }
 
-/// The d-pad button of a stick axis (0: left-right, 1: up-down, down positive) and direction.
-Button stickButton(int axis, int direction) {
-    if (axis == 0) return direction < 0 ? Button::PadLeft : Button::PadRight;
-    return direction < 0 ? Button::PadUp : Button::PadDown;
+/// The d-pad button's standard name for a stick axis (0: left-right, 1: up-down, down
+/// positive) and direction.
+std::string stickButton(int axis, int direction) {
+    SDL_GameControllerButton b = SDL_CONTROLLER_BUTTON_DPAD_DOWN;
+    if (axis == 0)
+        b = direction < 0 ? SDL_CONTROLLER_BUTTON_DPAD_LEFT : SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+    else if (direction < 0)
+        b = SDL_CONTROLLER_BUTTON_DPAD_UP;
+    const char* name = SDL_GameControllerGetStringForButton(b);
+    return name ? name : "";
 }
 
 /// Video drivers that open "windows" nobody can see.
@@ -216,13 +222,14 @@ public:
                     const int now = stickDirection(state, e.caxis.value);
                     if (now == state) break;
                     pe.type = PlatformEvent::Type::Button;
+                    pe.button.device = ButtonEvent::Device::Gamepad;
                     if (state != 0) {
-                        pe.button.button = stickButton(axis, state);
+                        pe.button.name = stickButton(axis, state);
                         pe.button.down = false;
                         out.push_back(pe);
                     }
                     if (now != 0) {
-                        pe.button.button = stickButton(axis, now);
+                        pe.button.name = stickButton(axis, now);
                         pe.button.down = true;
                         out.push_back(pe);
                     }

@@ -164,6 +164,13 @@ else
   [ "$(dpkg-deb -f "$deb" Package)" = blaze ] || fail "package name"
   [ -n "$(dpkg-deb -f "$deb" Description)" ] || fail "no description"
   dpkg-deb -x "$deb" "$work/unpacked"
+  # The labels' font is fonts-ipafont-gothic's own file, by a link within /usr; the unpacked
+  # tree gets that package's file where installing the dependency would put it.
+  font=usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
+  [ -L "$work/unpacked/usr/share/blaze/fonts/ipag.ttf" ] || fail "the package's font is not a link"
+  dpkg -L fonts-ipafont-gothic | grep -qx "/$font" || fail "fonts-ipafont-gothic has no /$font"
+  mkdir -p "$(dirname "$work/unpacked/$font")"
+  ln -s "/$font" "$work/unpacked/$font"
   check_tree "unpacked package" "$work/unpacked/usr" games
   grep -q '^Exec=/usr/games/blaze$' "$work/unpacked/usr/share/applications/$id.desktop" ||
     fail "unpacked package: the entry's Exec"
