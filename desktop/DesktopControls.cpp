@@ -122,6 +122,10 @@ void DesktopControls::noteScene() {
 
 void DesktopControls::frameStarted() {
     noteScene();
+    if (pauseWhenBack_) {
+        pauseWhenBack_ = false;
+        focusLost();
+    }
     if (volume_) volume_->frame();
 }
 
@@ -202,10 +206,15 @@ void DesktopControls::showVolume() {
 }
 
 void DesktopControls::focusLost() {
-    // Another window took the keys: the round stops as its pause button would stop it.
+    // Another window took the keys: the round stops as its pause button would stop it. A
+    // minimised window has stopped the frames first (the phone's background): the pause then
+    // comes with the first frame back, before the round takes a step.
+    if (!eng::Director::getInstance()->isAnimating()) {
+        pauseWhenBack_ = true;
+        return;
+    }
     const ControlContext c = where();
-    if (c.inRound() && !c.paused && eng::Director::getInstance()->isAnimating())
-        host_.tap(ControlMapping::pausePoint());
+    if (c.inRound() && !c.paused) host_.tap(ControlMapping::pausePoint());
 }
 
 void DesktopControls::pointerPressed() { eng::MenuFocus::setHighlightVisible(false); }

@@ -47,6 +47,8 @@ private:
     unsigned long shownFrame_ = 0;
     /// The buttons whose press the scene on screen took (their release may act).
     std::bitset<64> armed_;
+    /// The focus went while the frames were stopped (minimised): pause when they run again.
+    bool pauseWhenBack_ = false;
     /// The volume indicator, kept between scenes (one reference held here).
     class VolumeIndicator* volume_ = nullptr;
 };

@@ -137,8 +137,24 @@ public:
     bool up() const { return display_ >= 0; }
     const std::string& why() const { return why_; }
     std::string display() const { return ":" + std::to_string(display_); }
+    /// Replaces the window manager (evilwm, the usual one) with `wm`; false if it is not
+    /// installed.
+    bool useWindowManager(const char* wm) {
+        if (!up() || !onPath(wm)) return false;
+        stopManager();
+        wm_ = std::string(wm) == "evilwm" ? spawn({"evilwm", "-fn", "fixed"}, environment({}, {}))
+                                          : spawn({wm}, environment({}, {}));
+        pause(0.5);
+        return wm_ > 0;
+    }
 
 private:
+    void stopManager() {
+        if (wm_ <= 0) return;
+        kill(wm_, SIGTERM);
+        waitExit(wm_, 5);
+        wm_ = -1;
+    }
     XServer() {
         for (const char* tool : {"Xvfb", "xdotool", "xwininfo", "evilwm"})
             if (!onPath(tool)) {
@@ -495,19 +511,36 @@ TEST(DesktopKeys, TheRoundSelectTakesNoKeyInItsFirstMomentAndOnlyItsOwnAfter) {
     EXPECT_EQ(g.stop(), 0);
 }
 
-// Minimising keeps the phone's background behaviour: the round stops and goes on when the
-// window comes back, without the pause dialog.
-TEST(DesktopWindow, MinimisingARoundStopsItWithoutThePauseDialog) {
+// Minimising a round pauses it as focus loss does: the round comes back with the pause
+// dialog up, and nothing ran while the window was away.
+TEST(DesktopWindow, MinimisingARoundPausesIt) {
     NEED_X();
+    // evilwm does not iconify: openbox does, as a desktop's window manager would.
+    struct Manager {
+        bool ok = XServer::get().useWindowManager("openbox");
+        ~Manager() { XServer::get().useWindowManager("evilwm"); }
+    } manager;
+    if (!manager.ok) {
+        if (std::getenv("CI")) FAIL() << "openbox is not installed (bash tools/deps.sh)";
+        GTEST_SKIP() << "openbox is not installed (bash tools/deps.sh)";
+    }
     Game g({"--window", "360x640", "--round", "1"});
     ASSERT_TRUE(g.waitFor("\"layer\":\"GameLayer\""));
-    shell("xdotool windowfocus --sync " + g.window());
+    shell("xdotool windowactivate --sync " + g.window());
     pause(0.3);
     shell("xdotool windowminimize --sync " + g.window());
     pause(0.5);
-    shell("xdotool windowmap --sync " + g.window());
-    pause(0.5);
-    EXPECT_EQ(g.count(kCursor), 0u) << "no pause button was pressed";
+    EXPECT_EQ(g.count(kCursor), 0u) << "nothing runs while minimised";
+    shell("xdotool windowmap --sync " + g.window() + "; xdotool windowactivate --sync " + g.window());
+    EXPECT_TRUE(g.waitFor(kCursor, 1, 3)) << "the round comes back paused";
+    pause(0.3);
+    EXPECT_EQ(g.count(kCursor), 1u);
+    // Paused: a second's wait brings no miss and no scene change.
+    const std::size_t scenes = g.count("\"type\":\"scene\"");
+    pause(1.0);
+    EXPECT_EQ(g.count("\"type\":\"scene\""), scenes);
+    g.key("p");  // the pause key plays on
+    EXPECT_TRUE(g.waitFor(kCursor, 2, 2));
     EXPECT_EQ(g.stop(), 0);
 }
 

@@ -410,7 +410,11 @@ void Host::stepFrame() {
         using T = platform::PlatformEvent::Type;
         switch (e.type) {
             case T::Quit: p.windowClosed = true; director->end(); break;
-            case T::Background: enterBackground(); break;
+            case T::Background:
+                enterBackground();
+                // A minimised window has lost the player as surely as one without the focus.
+                if (p.controls) p.controls->focusLost();
+                break;
             case T::Foreground: enterForeground(); break;
             case T::KeyDown: p.keysPressed.push_back(e.key); break;
             case T::KeyUp: p.keysReleased.push_back(e.key); break;

@@ -21,7 +21,8 @@ class ControlHandler {
 public:
     virtual ~ControlHandler() = default;
     virtual void button(const ButtonEvent& e) = 0;
-    /// The window lost the keyboard focus (another window took it).
+    /// The window lost the keyboard focus (another window took it) or was minimised (after
+    /// the frames stopped).
     virtual void focusLost() = 0;
     /// The player clicked (the click itself also reaches the game as a tap).
     virtual void pointerPressed() {}
