@@ -26,6 +26,10 @@ namespace {
 
 constexpr double kStepSeconds = 1.0 / 60.0;
 
+bool largeEnough(int w, int h) {
+    return w >= DesktopControls::kMinimumWidth && h >= DesktopControls::kMinimumHeight;
+}
+
 /// Which scene `s` is, from its layer (a fade between scenes is Other).
 ControlScene sceneOf(const eng::Scene* s) {
     if (!s || s->getChildren().empty()) return ControlScene::Other;
@@ -66,7 +70,10 @@ DesktopControls::DesktopControls(eng::Host& host, const std::string& dataDir)
     : host_(host), dir_(dataDir), settings_(DesktopSettings::load(dataDir)) {}
 
 void DesktopControls::prepare(bool sizeGiven, bool fullscreenFlag) {
-    if (!sizeGiven && settings_.windowWidth > 0) {
+    host_.setMinimumWindowSize(kMinimumWidth, kMinimumHeight);
+    if (!largeEnough(settings_.windowWidth, settings_.windowHeight))
+        settings_.windowWidth = settings_.windowHeight = 0;  // not kept either
+    if (!sizeGiven && largeEnough(settings_.windowWidth, settings_.windowHeight)) {
         // The remembered size, unless the display has become smaller since.
         int dw = 0, dh = 0;
         if (!host_.displayBounds(dw, dh) || (settings_.windowWidth <= dw && settings_.windowHeight <= dh))
@@ -87,7 +94,8 @@ void DesktopControls::finish() {
         volume_ = nullptr;
     }
     int w = 0, h = 0;
-    if (host_.windowSize(w, h) && w > 0 && h > 0) {
+    // A window below the minimum (a window manager that ignored it) is not remembered.
+    if (host_.windowSize(w, h) && largeEnough(w, h)) {
         settings_.windowWidth = w;
         settings_.windowHeight = h;
     }

@@ -11,6 +11,10 @@
 
 class DesktopControls : public eng::ControlHandler {
 public:
+    /// The smallest window: the game's 320 x 568 points at one pixel a point. A remembered
+    /// size below it is not used, and none below it is remembered.
+    static constexpr int kMinimumWidth = 320, kMinimumHeight = 568;
+
     /// Settings are read from and written to `dataDir` (ending in a separator).
     DesktopControls(eng::Host& host, const std::string& dataDir);
 

@@ -593,6 +593,28 @@ TEST(DesktopWindow, TheFirstWindowFillsNineTenthsOfTheDisplayHeightInTheGamesSha
     EXPECT_EQ(g.stop(), 0);
 }
 
+// The window never gets smaller than the game at one pixel a point, and no smaller size is
+// remembered: a 30x20 size left in the settings file is not used.
+TEST(DesktopWindow, TheWindowKeepsAMinimumSizeAndNoSmallerOneIsRemembered) {
+    NEED_X();
+    Game g({"--window", "360x640"});
+    ASSERT_TRUE(g.waitFor("\"layer\":\"TitleLayer\""));
+    EXPECT_EQ(g.stop(), 0);
+    std::ofstream(g.file("settings.ini")) << "window=30x20\n";
+    g.start({});
+    ASSERT_TRUE(g.waitFor("\"layer\":\"TitleLayer\""));
+    const int h = kScreenH * 9 / 10, w = h * 320 / 568;
+    EXPECT_TRUE(g.waitForSize(w, h)) << "the default size, not 30x20: " << g.size().first << "x" << g.size().second;
+    shell("xdotool windowsize --sync " + g.window() + " 100 100");
+    pause(0.5);
+    EXPECT_GE(g.size().first, 320);
+    EXPECT_GE(g.size().second, 568);
+    EXPECT_EQ(g.stop(), 0);
+    const std::string ini = readFile(g.file("settings.ini"));
+    EXPECT_EQ(ini.find("window=100x100"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("window=30x20"), std::string::npos) << ini;
+}
+
 TEST(DesktopWindow, FullscreenFlagStartsInFullscreen) {
     NEED_X();
     Game g({"--window", "360x640", "--fullscreen"});

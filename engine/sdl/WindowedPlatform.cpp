@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -94,6 +95,12 @@ public:
     }
     bool isFullscreen() const override { return fullscreen_; }
 
+    void setMinimumSize(int w, int h) override {
+        minW_ = w;
+        minH_ = h;
+        if (window_) SDL_SetWindowMinimumSize(window_, w, h);
+    }
+
     bool windowSize(int& w, int& h) const override {
         if (!window_) return false;
         w = windowedW_;
@@ -124,6 +131,7 @@ public:
         }
         windowedW_ = w;
         windowedH_ = h;
+        if (minW_ > 0 && minH_ > 0) SDL_SetWindowMinimumSize(window_, minW_, minH_);
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -267,6 +275,14 @@ public:
                     } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                         // The size outside fullscreen is what is remembered.
                         const Uint32 f = SDL_GetWindowFlags(window_);
+                        // Without a window manager (or with one that ignores the hint) nothing
+                        // else keeps the minimum: the window grows back to it.
+                        if (!(f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) &&
+                            (e.window.data1 < minW_ || e.window.data2 < minH_)) {
+                            SDL_SetWindowSize(window_, std::max(e.window.data1, minW_),
+                                              std::max(e.window.data2, minH_));
+                            break;
+                        }
                         if (!(f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)) &&
                             e.window.data1 > 0 && e.window.data2 > 0) {
                             windowedW_ = e.window.data1;
@@ -316,6 +332,7 @@ private:
     bool videoUp_ = false, padsUp_ = false;
     bool fullscreen_ = false, reportSize_ = false;
     int windowedW_ = 0, windowedH_ = 0;
+    int minW_ = 0, minH_ = 0;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     /// Each pad's left stick as d-pad directions (left-right, up-down).
     std::map<SDL_JoystickID, std::array<int, 2>> sticks_;

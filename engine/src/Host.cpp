@@ -290,6 +290,11 @@ bool Host::isFullscreen() const { return pending_ && pending_->platform->isFulls
 
 bool Host::windowSize(int& w, int& h) const { return pending_ && pending_->platform->windowSize(w, h); }
 
+void Host::setMinimumWindowSize(int w, int h) {
+    if (!pending_) init(cfg_);
+    pending_->platform->setMinimumSize(w, h);
+}
+
 void Host::setControls(ControlHandler* controls) {
     if (!pending_) init(cfg_);
     pending_->controls = controls;

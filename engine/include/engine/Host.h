@@ -90,6 +90,8 @@ public:
     bool isFullscreen() const;
     /// The window's size outside fullscreen, in window units; false offscreen.
     bool windowSize(int& w, int& h) const;
+    /// The smallest the player may make the window, in window units; nothing offscreen.
+    void setMinimumWindowSize(int w, int h);
     /// Hands keys and gamepad buttons to `controls` instead of passing keys straight to the
     /// game (null: straight to the game). Not owned.
     void setControls(ControlHandler* controls);
