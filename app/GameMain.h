@@ -1,6 +1,7 @@
-// The start-up both programs share: reads the command line, checks every file it was given
-// before a window opens, sets up the host, launches the game and runs it to the end. What
-// differs between the desktop and the phone comes in as a GameMainSetup.
+// The start-up both programs share: from the options a program has read (the desktop from its
+// command line, the phone from SDL's paths), checks every file it was given before a window
+// opens, sets up the host, launches the game and runs it to the end. What differs between the
+// desktop and the phone comes in as a GameMainSetup.
 #pragma once
 #include <string>
 
@@ -10,15 +11,6 @@ class Host;
 
 /// What the program that starts the game decides for its platform.
 struct GameMainSetup {
-    /// Resource root when --resources is not given. On disk it is the last place searched,
-    /// after BLAZE_RESOURCES and the installed tree beside the program (../share/blaze).
-    std::string defaultResourceRoot = "Resources";
-    /// False where the resource root is inside the app's package (it is then neither searched
-    /// for nor checked as a directory before the launch).
-    bool resourcesOnDisk = true;
-    /// Writable directory when --data-dir is not given ("" = the engine's default: the folder
-    /// `dataFolderName` in the user's data directory).
-    std::string defaultDataDir;
     /// Name of the game's folder in the user's data directory ("blaze").
     std::string dataFolderName;
     /// Installs the bridge backend (the activity); `quiet` (--no-browser, --offscreen) asks it
@@ -36,16 +28,21 @@ struct GameMainSetup {
     void (*finishWindow)(eng::Host& host) = nullptr;
 };
 
-/// What a run is asked for: the command line's flags (and the environment's settings), as
-/// plain values.
+/// What a run is asked for, as plain values: on the desktop its flags and environment.
 struct GameOptions {
     bool offscreen = false, fullscreen = false;
     /// Quit after this many frames (-1: never).
     long frames = -1;
     /// Frame size in pixels (0: the default).
     int width = 0, height = 0;
-    /// "" = the default (data directory), the search (resources), none (script).
-    std::string dataDir, resources, scriptFile;
+    /// The writable directory ("" = the engine's default: the folder `dataFolderName` in the
+    /// user's data directory); made if missing.
+    std::string dataDir;
+    /// The resource root (the folder holding Retina/, normal/ and res/): a folder on disk, or
+    /// on the phone one inside the app's package, which SDL's file reads look in.
+    std::string resources;
+    /// Commands to run ("" = none).
+    std::string scriptFile;
     /// Start straight in this round (0: the menus).
     int round = 0;
     bool seedSet = false;
@@ -57,10 +54,5 @@ struct GameOptions {
 
 /// A run from options already read: checks every file before a window opens, sets up the host,
 /// launches the game (in round `round` if given), runs it to the end and shuts down. Returns
-/// the exit status as `gameMain` does.
+/// the exit status: 0 when the game ends, 2 for a bad file, 1 if no window can open.
 int launchGame(const GameOptions& options, const GameMainSetup& setup);
-
-/// The whole program: flags, checks, host set-up, launch, --round, run and shutdown.
-/// Returns the exit status: 0 when the game ends, 2 for a bad flag or file, 1 if no window
-/// can open.
-int gameMain(int argc, char** argv, const GameMainSetup& setup);

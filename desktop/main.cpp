@@ -1,9 +1,12 @@
-// blaze: the desktop program. The shared start-up does the work; the desktop gives it the
-// source tree's resources (the last place it looks), the window's icon, the desktop activity
-// (browser, clipboard, window title) and its controls and settings (keys, gamepad,
-// fullscreen, sound). It chooses the engine's backends: SDL, the PNG reader and curl.
+// blaze: the desktop program. It reads its command line (flags, environment, the resource
+// root, with the source tree's resources the last place it looks) and hands the options to the
+// shared start-up, with the window's icon, the desktop activity (browser, clipboard, window
+// title) and its controls and settings (keys, gamepad, fullscreen, sound). It chooses the
+// engine's backends: SDL, the PNG reader and curl.
 #include <memory>
+#include <optional>
 
+#include "CommandLine.h"
 #include "DesktopActivity.h"
 #include "DesktopControls.h"
 #include "GameMain.h"
@@ -42,13 +45,14 @@ int main(int argc, char** argv) {
     eng::sdl::installAudio();
     eng::net::install();
     eng::curl::install();
+    GameOptions options;
+    if (const std::optional<int> rc = CommandLine::read(argc, argv, BLAZE_DEFAULT_RESOURCES, options)) return *rc;
     GameMainSetup setup;
-    setup.defaultResourceRoot = BLAZE_DEFAULT_RESOURCES;
     setup.dataFolderName = "blaze";  // ~/.local/share/blaze/
     setup.installActivity = installDesktopActivity;
     setup.prepareWindow = prepareWindow;
     setup.finishWindow = finishWindow;
     // The same picture as the desktop entry's icon.
     setup.windowIcon = "app_icon.png";
-    return gameMain(argc, argv, setup);
+    return launchGame(options, setup);
 }

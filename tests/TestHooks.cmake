@@ -40,9 +40,9 @@ foreach(src ${DESKTOP_UNIT_TESTS})
   endif()
 endforeach()
 
-# The resource search lives in the shared start-up.
+# The resource search is the desktop's.
 if(TARGET test_resource_root)
-  target_link_libraries(test_resource_root PRIVATE blaze_app)
+  target_link_libraries(test_resource_root PRIVATE desktop_command_line)
 endif()
 
 if(TARGET test_desktop_window)

@@ -3,20 +3,22 @@
 // the start-up the desktop program runs, with the phone's differences: resources in the APK's
 // assets, the app's internal storage as the writable directory, the whole display as the
 // window, https through the platform (Java's HTTP stack and the system's trust store), and no
-// sound while the app is in the background. The desktop's flags work here too (the tests run
-// it offscreen in a JVM).
+// sound while the app is in the background. On a phone it takes no flags: its options come
+// from SDL's paths. The library built for the JVM tests on the desktop reads the desktop's
+// command line instead, which the tests use to run it offscreen.
 #include <jni.h>
 
 #include <SDL.h>
+
+#include <optional>
 
 #include "GameMain.h"
 #include "JniHttpTransport.h"
 #include "PhoneLifecycle.h"
 #include "engine/PngReader.h"
 #include "engine/sdl/SdlBackend.h"
-
-#ifndef BLAZE_DEFAULT_RESOURCES
-#define BLAZE_DEFAULT_RESOURCES "Resources"
+#ifdef BLAZE_DESKTOP_COMMAND_LINE
+#include "CommandLine.h"
 #endif
 
 namespace {
@@ -25,26 +27,37 @@ namespace {
 // the JNI bridge has been the bridge backend since JNI_OnLoad.
 void setUpPhonePlatform(bool /*quiet*/) { JniHttpTransport::install(); }
 
+#ifndef BLAZE_DESKTOP_COMMAND_LINE
+/// The phone's options: the resources are the one folder Resources/ of the APK's assets (SDL's
+/// file reads take relative paths from there), the saved progress lives in the app's internal
+/// storage.
+GameOptions phoneOptions() {
+    GameOptions options;
+    options.resources = "Resources";
+#ifdef __ANDROID__
+    if (const char* storage = SDL_AndroidGetInternalStoragePath()) options.dataDir = storage;
+#endif
+    return options;
+}
+#endif
+
 }  // namespace
 
-extern "C" JNIEXPORT int SDL_main(int argc, char** argv) {
+extern "C" JNIEXPORT int SDL_main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     eng::sdl::install();
     eng::sdl::installAudio();
     eng::net::install();
-    GameMainSetup setup;
-#ifdef __ANDROID__
-    // SDL's file I/O reads relative paths from the assets, which hold the one folder Resources/.
-    setup.defaultResourceRoot = "Resources";
-    setup.resourcesOnDisk = false;
-    const char* storage = SDL_AndroidGetInternalStoragePath();
-    if (storage) setup.defaultDataDir = storage;
-#else
+#ifdef BLAZE_DESKTOP_COMMAND_LINE
     // The same library in a JVM on the desktop (the tests): resources from the disk.
-    setup.defaultResourceRoot = BLAZE_DEFAULT_RESOURCES;
+    GameOptions options;
+    if (const std::optional<int> rc = CommandLine::read(argc, argv, BLAZE_DEFAULT_RESOURCES, options)) return *rc;
+#else
+    const GameOptions options = phoneOptions();
 #endif
+    GameMainSetup setup;
     setup.dataFolderName = "blaze";  // without internal storage (the JVM tests): as the desktop
     setup.windowFillsDisplay = true;
     phone::silenceInTheBackground();
     setup.installActivity = setUpPhonePlatform;
-    return gameMain(argc, argv, setup);
+    return launchGame(options, setup);
 }

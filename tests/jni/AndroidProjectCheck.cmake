@@ -130,7 +130,7 @@ endforeach()
 # share picture from there.
 expect("${gradle}" "assets\\.srcDirs = \\[\"\\$buildDir/phoneAssets\"\\]" "the staged folder is the assets")
 expect("${gradle}" "from\\(\"\\$\\{repoRoot\\}/Resources\"\\) { into 'Resources' }" "Resources/ is staged as Resources/ of the assets")
-expect("${phone_main}" "defaultResourceRoot = \"Resources\"" "the phone's resource root is Resources/ of the assets")
+expect("${phone_main}" "options.resources = \"Resources\"" "the phone's resource root is Resources/ of the assets")
 expect("${activity}" "RESOURCE_ROOT = \"Resources/\"" "the activity opens the share picture under Resources/ of the assets")
 # The app icon at every density, and the adaptive one.
 expect("${manifest}" "android:icon=\"@mipmap/ic_launcher\"" "the manifest names the launcher icon")
