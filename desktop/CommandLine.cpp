@@ -198,10 +198,10 @@ std::optional<int> CommandLine::read(int argc, char** argv, const std::string& s
     app.set_help_flag();  // --help prints the game's own text
     app.allow_extras();   // named below as unknown flags
 
-    // The first bad value on the line is the one named: every occurrence is checked as it is
-    // read, and the last one counts. `said` holds the game's words for it.
+    // Every occurrence is checked and stored as it is read, so the first bad value on the line
+    // is the one named and the last occurrence counts. `said` holds the game's words for it.
     std::string said;
-    const auto valued = [&](CLI::Option* opt, const CLI::Validator& check, const Explain& explain) {
+    const auto checked = [&](CLI::Option* opt, const CLI::Validator& check, const Explain& explain) {
         opt->transform(CLI::Validator(
             [check, explain, &said](std::string& v) {
                 const std::string given = v;
@@ -210,39 +210,35 @@ std::optional<int> CommandLine::read(int argc, char** argv, const std::string& s
                 return said;
             },
             check.get_description()));
-        opt->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)->trigger_on_parse();
+        opt->trigger_on_parse();
     };
     // Help and version end the parse where they stand.
-    bool version = false;
     app.add_flag_callback("-h,--help", [] { throw CLI::CallForHelp(); })->trigger_on_parse();
-    app.add_flag_callback("--version", [&version] {
-           version = true;
-           throw CLI::Success();
-       })->trigger_on_parse();
+    app.add_flag_callback("--version", [] { throw CLI::Success(); })->trigger_on_parse();
     app.add_flag("--offscreen", o.offscreen);
     app.add_flag("--fullscreen", o.fullscreen);
-    valued(app.add_option("--frames", o.frames), kDecimal & CLI::NonNegativeNumber,
+    checked(app.add_option("--frames", o.frames), kDecimal & CLI::NonNegativeNumber,
            [](const std::string& v) { return "--frames needs a whole number of frames >= 0" + got(v); });
-    valued(app.add_option_function<std::string>("--window",
+    checked(app.add_option_function<std::string>("--window",
                                                  [&o](const std::string& v) { parseSize(v, o.width, o.height); }),
            kFrameSize, [](const std::string& v) {
                return "--window needs WIDTHxHEIGHT in pixels, each side 1 to " + std::to_string(kMaxFrameSide) +
                       " (e.g. 640x1136)" + got(v);
            });
-    valued(app.add_option("--data-dir", o.dataDir), kNotEmpty,
+    checked(app.add_option("--data-dir", o.dataDir), kNotEmpty,
            [](const std::string&) { return std::string("--data-dir needs a directory"); });
-    valued(app.add_option("--resources", o.resources), kNotEmpty,
+    checked(app.add_option("--resources", o.resources), kNotEmpty,
            [](const std::string&) { return std::string("--resources needs a directory"); });
-    valued(app.add_option("--round", o.round), kDecimal & CLI::Range(kFirstRound, kLastRound),
+    checked(app.add_option("--round", o.round), kDecimal & CLI::Range(kFirstRound, kLastRound),
            [](const std::string& v) { return "--round needs a round from 1 to 20" + got(v); });
-    valued(app.add_option_function<long>("--seed",
+    checked(app.add_option_function<long>("--seed",
                                           [&o](long seed) {
                                               o.seed = seed;
                                               o.seedSet = true;
                                           }),
            kDecimal & CLI::NonNegativeNumber,
            [](const std::string& v) { return "--seed needs a whole number >= 0" + got(v); });
-    valued(app.add_option("--script", o.scriptFile), kNotEmpty,
+    checked(app.add_option("--script", o.scriptFile), kNotEmpty,
            [](const std::string&) { return std::string("--script needs a file"); });
     app.add_flag("--trace", o.trace);
     app.add_flag("--no-browser", o.noBrowser);
@@ -262,7 +258,7 @@ std::optional<int> CommandLine::read(int argc, char** argv, const std::string& s
         std::string* value = s.value;
         bool* set = s.set;
         const std::string words = std::string(s.name) + " needs " + s.needs;
-        valued(app.add_option_function<std::string>(s.name,
+        checked(app.add_option_function<std::string>(s.name,
                                                      [value, set](const std::string& v) {
                                                          *value = v;
                                                          *set = true;
@@ -281,7 +277,7 @@ std::optional<int> CommandLine::read(int argc, char** argv, const std::string& s
         std::fputs(kUsage, stdout);
         return 0;
     } catch (const CLI::Success&) {
-        if (version) std::printf("blaze %s\n", BLAZE_VERSION);
+        std::printf("blaze %s\n", BLAZE_VERSION);
         return 0;
     } catch (const CLI::ValidationError& e) {
         return usageError(said.empty() ? e.what() : said);
@@ -293,6 +289,8 @@ std::optional<int> CommandLine::read(int argc, char** argv, const std::string& s
     }
     if (!refused.empty()) return usageError(refused);
     if (!app.remaining().empty()) return usageError("unknown flag '" + app.remaining().front() + "'");
+    // Read after the whole line (not as CLI11's environment fallback), so that a bad variable
+    // is named as the variable.
     if (const std::optional<int> rc = applyEnvironment(o)) return rc;
 
     // On disk the resources are searched for, so that a checkout's build, an installed tree and

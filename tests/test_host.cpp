@@ -303,6 +303,58 @@ TEST_F(BlazeProgram, BadFlagsExitWith2AndNameTheFlag) {
     }
 }
 
+// Flags are read in the order given: of two bad ones the first is named, and help or version
+// ends the run where it stands.
+TEST_F(BlazeProgram, TheFirstBadFlagOnTheLineIsNamed) {
+    struct Case {
+        const char* args;
+        int exit;
+        const char* named;  // on standard error ("" = nothing there, the text on standard output)
+    };
+    const Case cases[] = {
+        {"--round 0 --frames x", 2, "--round needs"},
+        {"--frames x --round 0", 2, "--frames needs"},
+        {"--frames x --offscreen=yes", 2, "--frames needs"},
+        {"--offscreen=yes --frames x", 2, "--offscreen takes no value"},
+        {"--frames 1 --frames= --frames 2", 2, "got ''"},
+        {"--frames x --help", 2, "--frames needs"},
+        {"--help --frames x", 0, ""},
+        {"--version --offscreen=1", 0, ""},
+        {"--help=1", 0, ""},
+    };
+    for (const Case& c : cases) {
+        Result r = blaze(std::string("--offscreen ") + c.args);
+        EXPECT_EQ(r.exit, c.exit) << c.args;
+        if (*c.named) {
+            EXPECT_NE(r.err.find(c.named), std::string::npos) << c.args << " -> " << r.err;
+            EXPECT_TRUE(r.out.empty()) << c.args;
+        } else {
+            EXPECT_EQ(r.err, "") << c.args;
+            EXPECT_NE(r.out.find("blaze"), std::string::npos) << c.args;
+        }
+    }
+}
+
+// A value reads the same given as `--flag VALUE` or `--flag=VALUE`, always in base 10; the
+// last of several counts.
+TEST_F(BlazeProgram, AValueReadsTheSameInEveryForm) {
+    struct Case {
+        const char* args;
+        int frames;
+    };
+    const Case cases[] = {
+        {"--frames 7", 7},  {"--frames=7", 7},         {"--frames 010", 10},
+        {"--frames +7", 7}, {"--frames 3 --frames=7", 7}, {"--frames=3 --frames 07", 7},
+    };
+    for (const Case& c : cases) {
+        Result r = blaze(std::string("--offscreen --trace --data-dir d ") + c.args);
+        ASSERT_EQ(r.exit, 0) << c.args << ": " << r.err;
+        ASSERT_GE(r.out.size(), 2u) << c.args;
+        const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+        EXPECT_TRUE(tracejson::matches(last, {{"frame", c.frames}, {"type", "exit"}})) << c.args << ": " << last;
+    }
+}
+
 TEST_F(BlazeProgram, ABadScriptLineIsReportedWithFileAndLineBeforeRunning) {
     write("bad.script", "0 dump\n# fine so far\n7 fly 3\n");
     Result r = blaze("--offscreen --trace --script bad.script");
@@ -441,7 +493,7 @@ TEST_F(BlazeProgram, TheScreenshotCommandWritesAPngOfTheFrameSize) {
         const char* window;
         uint32_t w, h;
     };
-    const Case cases[] = {{"", 640, 1136}, {"--window 360x640", 360, 640}};
+    const Case cases[] = {{"", 640, 1136}, {"--window 360x640", 360, 640}, {"--window=320X568", 320, 568}};
     for (const Case& c : cases) {
         write("shot.script", "3 screenshot shot.png\n");
         fs::remove(dir_ / "shot.png");
