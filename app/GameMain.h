@@ -13,8 +13,10 @@ class Host;
 struct GameMainSetup {
     /// Name of the game's folder in the user's data directory ("blaze").
     std::string dataFolderName;
-    /// Installs the bridge backend (the activity); `quiet` (--no-browser, --offscreen) asks it
-    /// only to log calls. Null keeps the backend already installed.
+    /// Called once the view is open, before the game launches, for what the program still sets
+    /// up of its platform: the desktop installs its activity as the bridge backend (`quiet`,
+    /// for --no-browser and --offscreen, asks it only to log calls); the phone, whose bridge is
+    /// in place since the library loaded, its https. Null: nothing.
     void (*installActivity)(bool quiet) = nullptr;
     /// True where the window is the whole display (a phone); otherwise the window is the
     /// largest of the design's shape within 90% of the display height.
