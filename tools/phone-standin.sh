@@ -41,11 +41,10 @@ done < <(awk '/arguments /{on=1} on{print} on && !/,[ \t]*$/{exit}' android/app/
 [ ${#gradle_args[@]} -gt 0 ] || { echo "no CMake arguments found in android/app/build.gradle" >&2; exit 1; }
 echo "-- the game, configured as Gradle configures it: ${gradle_args[*]}"
 
-# Not yet in the prefix: the phone's https still goes through curl (with OpenSSL) and its
-# start-up reads the command line with CLI11 (headers only), neither of which android/deps
-# builds. Until the phone build leaves them out, this check takes them from this machine,
-# named here, and allows exactly them on the link line. Empty the list when it does.
-HOST_STANDINS=(CURL CLI11)
+# What the phone build needs and android/deps does not build would be taken from this machine,
+# named here and allowed alone on the link line (CURL, CLI11). None: the phone's https goes
+# through the platform and it reads no command line.
+HOST_STANDINS=()
 host_args=()
 for pkg in "${HOST_STANDINS[@]}"; do
   case "$pkg" in
