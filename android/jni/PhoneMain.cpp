@@ -17,7 +17,11 @@
 #include "PhoneLifecycle.h"
 #include "engine/PngReader.h"
 #include "engine/sdl/SdlBackend.h"
-#ifdef BLAZE_DESKTOP_COMMAND_LINE
+
+// The library built on the desktop for the JVM tests reads the desktop's flags; a phone's (and
+// this file compiled with Android's headers for the check of the phone's sources) reads none.
+#if defined(BLAZE_DESKTOP_COMMAND_LINE) && !defined(__ANDROID__)
+#define BLAZE_READS_FLAGS 1
 #include "CommandLine.h"
 #endif
 
@@ -27,7 +31,7 @@ namespace {
 // the JNI bridge has been the bridge backend since JNI_OnLoad.
 void setUpPhonePlatform(bool /*quiet*/) { JniHttpTransport::install(); }
 
-#ifndef BLAZE_DESKTOP_COMMAND_LINE
+#ifndef BLAZE_READS_FLAGS
 /// The phone's options: the resources are the one folder Resources/ of the APK's assets (SDL's
 /// file reads take relative paths from there), the saved progress lives in the app's internal
 /// storage.
@@ -47,7 +51,7 @@ extern "C" JNIEXPORT int SDL_main([[maybe_unused]] int argc, [[maybe_unused]] ch
     eng::sdl::install();
     eng::sdl::installAudio();
     eng::net::install();
-#ifdef BLAZE_DESKTOP_COMMAND_LINE
+#ifdef BLAZE_READS_FLAGS
     // The same library in a JVM on the desktop (the tests): resources from the disk.
     GameOptions options;
     if (const std::optional<int> rc = CommandLine::read(argc, argv, BLAZE_DEFAULT_RESOURCES, options)) return *rc;
