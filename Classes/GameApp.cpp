@@ -50,17 +50,7 @@ bool GameApp::applicationDidFinishLaunching() {
 
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight, ResolutionPolicy::SHOW_ALL);
 
-    const char* folder = kNormalFolder;
-    if (Util::isRetina()) {
-        log(LOG_DEBUG, kTag, "-- Retina --");
-        director->setContentScaleFactor(kRetinaContentScale);
-        folder = kRetinaFolder;
-    } else {
-        log(LOG_DEBUG, kTag, "-- normal --");
-    }
-    FileUtils* files = FileUtils::getInstance();
-    files->setSearchPaths({folder});
-    files->setSearchResolutionsOrder({folder});
+    usePictureSet(Util::isRetina());
 
     VisitUtil::countUp(1);
 
@@ -80,6 +70,24 @@ bool GameApp::applicationDidFinishLaunching() {
     Scene* first = visits <= kFirstLaunchMaxCount ? HelpLayer::scene() : TitleLayer::scene();
     director->runWithScene(first);
     return true;
+}
+
+void GameApp::usePictureSet(bool retina) {
+    retina_ = retina;
+    log(LOG_DEBUG, kTag, retina ? "-- Retina --" : "-- normal --");
+    Director::getInstance()->setContentScaleFactor(retina ? kRetinaContentScale : 1.0f);
+    const char* folder = retina ? kRetinaFolder : kNormalFolder;
+    FileUtils* files = FileUtils::getInstance();
+    files->setSearchPaths({folder});
+    files->setSearchResolutionsOrder({folder});
+}
+
+void GameApp::applicationViewDidResize() {
+    // The running scene keeps its pictures; the next one is made of the new set.
+    const GLView* view = Director::getInstance()->getOpenGLView();
+    if (!view) return;
+    const bool retina = Util::isRetinaHeight(view->getOutputSize().height);
+    if (retina != retina_) usePictureSet(retina);
 }
 
 void GameApp::applicationDidEnterBackground() {

@@ -10,6 +10,13 @@ public:
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
     void initGLContextAttrs() override;
+    /// The pictures follow the drawing size: the high-resolution set once it is tall enough.
+    void applicationViewDidResize() override;
+
+private:
+    /// Makes the high-resolution set (or the 1x one) the pictures that are loaded from now on.
+    void usePictureSet(bool retina);
+    bool retina_ = false;
 };
 
 /// The native start hook: the library's load entry calls it once, with the JNI environment

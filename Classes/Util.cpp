@@ -42,5 +42,7 @@ void Util::sound(const char* file, float volume) {
 
 bool Util::isRetina() {
     GLView* view = Director::getInstance()->getOpenGLView();
-    return view && view->getFrameSize().height >= kRetinaMinFrameHeight;
+    return view && isRetinaHeight(view->getFrameSize().height);
 }
+
+bool Util::isRetinaHeight(float pixels) { return pixels >= kRetinaMinFrameHeight; }

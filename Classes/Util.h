@@ -20,4 +20,6 @@ public:
     static void sound(const char* file, float volume);
     /// True when the window frame is 640 pixels high or more.
     static bool isRetina();
+    /// True when a picture `pixels` high takes the high-resolution pictures (the rule of isRetina).
+    static bool isRetinaHeight(float pixels);
 };

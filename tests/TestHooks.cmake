@@ -56,8 +56,12 @@ if(TARGET test_desktop_window)
       ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 LSAN_OPTIONS=detect_leaks=0)
 endif()
 
+# The windowed platform in a window of its own X server, in the test's process.
+set(test_windowed_platform_TEST_PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
+set(test_windowed_platform_TEST_ENVIRONMENT ${test_desktop_window_TEST_ENVIRONMENT})
+
 # Tests that draw into or read back SDL surfaces themselves (the engine keeps SDL to itself).
-foreach(name test_engine_render test_iconad test_menu_focus test_desktop_window)
+foreach(name test_engine_render test_iconad test_menu_focus test_desktop_window test_windowed_platform)
   if(TARGET ${name})
     target_link_libraries(${name} PRIVATE SDL2::SDL2 SDL2_image::SDL2_image)
   endif()

@@ -49,6 +49,7 @@ GameOptions phoneOptions() {
 
 extern "C" JNIEXPORT int SDL_main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     eng::sdl::install();
+    eng::sdl::usePhoneWindow(true);  // also in the desktop JVM that tests this library
     eng::sdl::installAudio();
     eng::net::install();
 #ifdef BLAZE_READS_FLAGS

@@ -31,13 +31,12 @@ struct SurfaceDeleter {
 class SdlCanvas : public platform::Canvas {
 public:
     explicit SdlCanvas(SDL_Renderer* r) : r_(r) {}
-    ~SdlCanvas() override {
-        for (auto& kv : uploads_) SDL_DestroyTexture(kv.second);
-    }
+    ~SdlCanvas() override { forgetAllTextures(); }
     void beginFrame(float scale, const Rect& viewportPixels) override;
     bool drawTexture(const Texture2D& tex, const Affine& toWorld, float w, float h, unsigned char opacity,
                      const Rect* srcPixels, const Color3B& tint) override;
     void forgetTexture(const Texture2D& tex) override;
+    void forgetAllTextures() override;
     void fillDesignArea(const Color3B& c, unsigned char opacity) override;
     void fillRect(const Affine& toWorld, const Rect& local, const Color3B& c, unsigned char opacity) override;
     void endFrame() override;
@@ -55,6 +54,11 @@ void SdlCanvas::forgetTexture(const Texture2D& tex) {
     if (it == uploads_.end()) return;
     SDL_DestroyTexture(it->second);
     uploads_.erase(it);
+}
+
+void SdlCanvas::forgetAllTextures() {
+    for (auto& kv : uploads_) SDL_DestroyTexture(kv.second);
+    uploads_.clear();
 }
 
 void SdlCanvas::beginFrame(float scale, const Rect& viewportPixels) {

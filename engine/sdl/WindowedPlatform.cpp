@@ -1,6 +1,7 @@
-// The windowed platform (engine_sdl): a resizable SDL window with an accelerated renderer (vsync
-// where the display offers it), mouse presses, keys and gamepad buttons (by name), window close,
-// focus, size and minimise/restore as platform events, and the wall clock.
+// The windowed platform (engine_sdl): an SDL window with an accelerated renderer (vsync where
+// the display offers it), mouse presses and fingers, keys and gamepad buttons (by name), window
+// close, focus, size and minimise/restore as platform events, and the wall clock. On the desktop
+// the window is resizable down to a minimum; on the phone it is the display, in portrait.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -14,6 +15,7 @@
 #include "engine/Events.h"
 #include "engine/Log.h"
 #include "engine/platform/Platform.h"
+#include "X11Window.h"
 #include "engine/sdl/SdlBackend.h"
 
 namespace eng {
@@ -52,6 +54,12 @@ std::string stickButton(int axis, int direction) {
     return name ? name : "";
 }
 
+#ifdef __ANDROID__
+bool g_phoneWindow = true;
+#else
+bool g_phoneWindow = false;
+#endif
+
 /// Video drivers that open "windows" nobody can see.
 bool showsNothing(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
@@ -60,6 +68,9 @@ bool showsNothing(const char* driver) {
 class WindowedPlatform : public Platform {
 public:
     WindowedPlatform() {
+        // Touches are read from the finger events, each finger on its own; the mouse events
+        // SDL would make of the first finger would count that tap twice.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             error_ = std::string("no display to open a window on (") + SDL_GetError() + ")";
             return;
@@ -86,19 +97,22 @@ public:
     std::string viewError() const override { return error_; }
 
     void setFullscreen(bool on) override {
-        fullscreen_ = on;
-        if (!window_) return;
-        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-            log(LOG_WARN, "host", "cannot change fullscreen: %s", SDL_GetError());
-            fullscreen_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (!window_) {
+            fullscreen_ = on;  // the view opens in it
+            return;
         }
+        if (on == fullscreen_) return;
+        if (on)
+            enterFullscreen();
+        else
+            leaveFullscreen();
     }
     bool isFullscreen() const override { return fullscreen_; }
 
     void setMinimumSize(int w, int h) override {
         minW_ = w;
         minH_ = h;
-        if (window_) SDL_SetWindowMinimumSize(window_, w, h);
+        if (window_ && !g_phoneWindow) SDL_SetWindowMinimumSize(window_, w, h);
     }
 
     bool windowSize(int& w, int& h) const override {
@@ -120,8 +134,16 @@ public:
     Canvas* openView(const std::string& title, int w, int h) override {
         if (renderer_) return canvas_.get();
         if (!videoUp_ || !error_.empty()) return nullptr;
-        Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-        if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (g_phoneWindow) {
+            // A resizable window would make SDL ask the activity for any orientation,
+            // overriding the app's portrait.
+            SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
+        } else {
+            flags |= SDL_WINDOW_RESIZABLE;
+            w = std::max(w, minW_);
+            h = std::max(h, minH_);
+        }
         window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    w, h, flags);
         if (!window_) {
@@ -131,7 +153,7 @@ public:
         }
         windowedW_ = w;
         windowedH_ = h;
-        if (minW_ > 0 && minH_ > 0) SDL_SetWindowMinimumSize(window_, minW_, minH_);
+        if (minW_ > 0 && minH_ > 0 && !g_phoneWindow) SDL_SetWindowMinimumSize(window_, minW_, minH_);
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -140,6 +162,10 @@ public:
             SDL_DestroyWindow(window_);
             window_ = nullptr;
             return nullptr;
+        }
+        if (fullscreen_) {
+            fullscreen_ = false;
+            enterFullscreen();
         }
         reportSize_ = true;  // the drawing size may differ from the window's (high DPI)
         canvas_ = sdl::makeCanvas(renderer_);
@@ -189,7 +215,9 @@ public:
                     out.push_back(pe);
                     break;
                 case SDL_MOUSEBUTTONDOWN: {
-                    if (e.button.button != SDL_BUTTON_LEFT) break;
+                    // A finger's tap arrives as its finger event; the mouse press made of it
+                    // is the same tap.
+                    if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
                     // Mouse positions are in window units; drawing is in pixels (high DPI).
                     int ww = 0, wh = 0, dw = 0, dh = 0;
                     SDL_GetWindowSize(window_, &ww, &wh);
@@ -200,6 +228,25 @@ public:
                     out.push_back(pe);
                     break;
                 }
+                case SDL_FINGERDOWN: {
+                    // The finger events SDL makes of mouse presses are the press itself.
+                    if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || !renderer_) break;
+                    // Every finger's press is one touch at its own place (0..1 of the window).
+                    int dw = 0, dh = 0;
+                    SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+                    pe.type = PlatformEvent::Type::Press;
+                    pe.x = e.tfinger.x * float(dw);
+                    pe.y = e.tfinger.y * float(dh);
+                    out.push_back(pe);
+                    break;
+                }
+                case SDL_RENDER_TARGETS_RESET:
+                case SDL_RENDER_DEVICE_RESET:
+                    // The pictures on the graphics side are gone (a phone dropped its context):
+                    // each is uploaded again from its pixels when next drawn.
+                    if (canvas_) canvas_->forgetAllTextures();
+                    log(LOG_INFO, "host", "the renderer was reset: pictures are uploaded again");
+                    break;
                 case SDL_KEYDOWN:
                 case SDL_KEYUP:
                     if (e.key.repeat) break;
@@ -275,16 +322,18 @@ public:
                     } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                         // The size outside fullscreen is what is remembered.
                         const Uint32 f = SDL_GetWindowFlags(window_);
-                        // Without a window manager (or with one that ignores the hint) nothing
-                        // else keeps the minimum: the window grows back to it.
-                        if (!(f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) &&
-                            (e.window.data1 < minW_ || e.window.data2 < minH_)) {
+                        if (fullscreen_) {
+                            // the display's size (also as a borderless window), not the window's own
+                        } else if (!(f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) &&
+                                   (e.window.data1 < minW_ || e.window.data2 < minH_)) {
+                            // Without a window manager (or with one that ignores the hint)
+                            // nothing else keeps the minimum: the window grows back to it.
                             SDL_SetWindowSize(window_, std::max(e.window.data1, minW_),
                                               std::max(e.window.data2, minH_));
                             break;
-                        }
-                        if (!(f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)) &&
-                            e.window.data1 > 0 && e.window.data2 > 0) {
+                        } else if (!(f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP |
+                                          SDL_WINDOW_MAXIMIZED)) &&
+                                   e.window.data1 > 0 && e.window.data2 > 0) {
                             windowedW_ = e.window.data1;
                             windowedH_ = e.window.data2;
                         }
@@ -328,9 +377,50 @@ public:
     }
 
 private:
+    /// Fullscreen where the window manager can do it; otherwise (no manager, or one without
+    /// EWMH fullscreen) a borderless window of the display's size. What the window was (its
+    /// place, size and whether it was maximised) is kept for leaving it.
+    void enterFullscreen() {
+        restoreMaximised_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+        SDL_GetWindowPosition(window_, &restore_.x, &restore_.y);
+        restore_.w = windowedW_;
+        restore_.h = windowedH_;
+        fullscreen_ = true;
+        if (sdl::windowManagerDoesFullscreen(window_)) {
+            if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) return;
+            log(LOG_WARN, "host", "cannot change fullscreen: %s", SDL_GetError());
+        }
+        SDL_Rect display;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0) {
+            log(LOG_WARN, "host", "cannot change fullscreen: %s", SDL_GetError());
+            fullscreen_ = false;
+            return;
+        }
+        if (restoreMaximised_) SDL_RestoreWindow(window_);
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, display.x, display.y);
+        SDL_SetWindowSize(window_, display.w, display.h);
+        borderless_ = true;
+    }
+    void leaveFullscreen() {
+        fullscreen_ = false;
+        if (borderless_) {
+            borderless_ = false;
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            SDL_SetWindowSize(window_, restore_.w, restore_.h);
+            SDL_SetWindowPosition(window_, restore_.x, restore_.y);
+        } else if (SDL_SetWindowFullscreen(window_, 0) != 0) {
+            log(LOG_WARN, "host", "cannot change fullscreen: %s", SDL_GetError());
+        }
+        if (restoreMaximised_) SDL_MaximizeWindow(window_);
+    }
+
     std::string error_;
     bool videoUp_ = false, padsUp_ = false;
     bool fullscreen_ = false, reportSize_ = false;
+    bool borderless_ = false;        // fullscreen as a borderless window of the display's size
+    bool restoreMaximised_ = false;  // the window was maximised before fullscreen
+    SDL_Rect restore_{0, 0, 0, 0};   // its place and size then, in window units
     int windowedW_ = 0, windowedH_ = 0;
     int minW_ = 0, minH_ = 0;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
@@ -346,6 +436,7 @@ private:
 
 namespace sdl {
 std::unique_ptr<platform::Platform> makeWindowed() { return std::make_unique<platform::WindowedPlatform>(); }
+void usePhoneWindow(bool on) { platform::g_phoneWindow = on; }
 }  // namespace sdl
 
 }  // namespace eng

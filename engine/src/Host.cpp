@@ -433,7 +433,10 @@ void Host::stepFrame() {
                 if (p.controls) p.controls->focusLost();
                 break;
             case T::Resized:
-                if (GLView* view = director->getOpenGLView()) view->setOutputSize(float(e.width), float(e.height));
+                if (GLView* view = director->getOpenGLView()) {
+                    view->setOutputSize(float(e.width), float(e.height));
+                    if (app_) app_->applicationViewDidResize();
+                }
                 break;
             case T::Press: {
                 if (p.controls) p.controls->pointerPressed();

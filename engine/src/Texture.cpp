@@ -85,9 +85,19 @@ constexpr long long kMaxPictureFileBytes = 32LL * 1024 * 1024;
 }  // namespace
 
 Texture2D* TextureCache::addImage(const std::string& file) {
-    auto it = textures_.find(file);
-    if (it != textures_.end()) return it->second;
     FileUtils* fu = FileUtils::getInstance();
+    auto it = textures_.find(file);
+    if (it != textures_.end()) {
+        Texture2D* cached = it->second;
+        if (cached->searchGeneration_ == fu->searchGeneration()) return cached;
+        if (fu->fullPathForFilename(file) == cached->path_) {
+            cached->searchGeneration_ = fu->searchGeneration();
+            return cached;
+        }
+        // The name is another file now: the sprites that hold the old picture keep it.
+        cached->release();
+        textures_.erase(it);
+    }
     std::string path = fu->fullPathForFilename(file);
     if (path.empty()) {
         log(LOG_ERROR, "engine", "picture not found: %s", file.c_str());
@@ -111,6 +121,8 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     auto* tex = new Texture2D();
     tex->initWithImage(&image);
     tex->setName(file);
+    tex->path_ = path;
+    tex->searchGeneration_ = fu->searchGeneration();
     textures_[file] = tex;  // the cache keeps the creation reference
     return tex;
 }

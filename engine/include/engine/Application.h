@@ -13,6 +13,8 @@ public:
     virtual void applicationDidEnterBackground() = 0;
     /// The app came back to the foreground.
     virtual void applicationWillEnterForeground() = 0;
+    /// The view's drawing size changed (a window was resized, maximised or made fullscreen).
+    virtual void applicationViewDidResize() {}
     /// Called before the view is made; the context attributes it records are read by no backend.
     virtual void initGLContextAttrs();
 

@@ -16,9 +16,18 @@ public:
     static FileUtils* getInstance();
 
     void setResourceRoot(const std::string& dir);
-    void setSearchPaths(const std::vector<std::string>& paths) { searchPaths_ = paths; }
+    void setSearchPaths(const std::vector<std::string>& paths) {
+        searchPaths_ = paths;
+        ++searchGeneration_;
+    }
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
-    void setSearchResolutionsOrder(const std::vector<std::string>& order) { resOrder_ = order; }
+    void setSearchResolutionsOrder(const std::vector<std::string>& order) {
+        resOrder_ = order;
+        ++searchGeneration_;
+    }
+    /// Changes whenever the search paths or resolution folders change (a name may then stand
+    /// for another file).
+    unsigned searchGeneration() const { return searchGeneration_; }
     const std::vector<std::string>& getSearchResolutionsOrder() const { return resOrder_; }
 
     /// The full path of `name`, or "" if it is found nowhere. Absolute paths are returned as
@@ -55,6 +64,7 @@ private:
     std::string root_;  // relative stays relative: on the phone that names the APK's assets
     std::string writable_;
     std::vector<std::string> searchPaths_, resOrder_;
+    unsigned searchGeneration_ = 0;
 };
 
 }  // namespace eng

@@ -49,6 +49,8 @@ public:
     void setAliasTexParameters() { smooth_ = false; }
     void setAntiAliasTexParameters() { smooth_ = true; }
     bool isSmooth() const { return smooth_; }
+    /// The file it was read from (resolved), or "" for a picture from memory.
+    const std::string& getPath() const { return path_; }
     /// The file name it was loaded from (bare, as asked for), or "" for a picture from memory.
     const std::string& getName() const { return name_; }
     void setName(const std::string& n) { name_ = n; }
@@ -64,6 +66,10 @@ private:
     float scale_ = 1.0f;
     bool smooth_ = true;
     std::string name_;
+    std::string path_;
+    // The file search's generation when `path_` was last found for `name_`.
+    unsigned searchGeneration_ = 0;
+    friend class TextureCache;
     std::vector<uint8_t> rgba_;
 };
 
@@ -71,7 +77,8 @@ private:
 class TextureCache {
 public:
     /// The texture for `file` (looked up through the file utilities' search paths), loaded on
-    /// first use and kept. Null (and one log line naming the file) if it is missing or cannot
+    /// first use and kept; loaded anew once the search finds another file for the name (another
+    /// picture set), those still drawn keeping the one they have. Null (and one log line naming the file) if it is missing or cannot
     /// be decoded.
     Texture2D* addImage(const std::string& file);
     /// A texture from a decoded image, cached under `key`.

@@ -32,6 +32,9 @@ public:
                              unsigned char opacity, const Rect* srcPixels, const Color3B& tint) = 0;
     /// Frees the upload of `tex`, if any.
     virtual void forgetTexture(const Texture2D& tex) = 0;
+    /// Frees every upload (the graphics side lost them): each texture is uploaded again from
+    /// its pixels when next drawn.
+    virtual void forgetAllTextures() = 0;
     virtual void fillDesignArea(const Color3B& c, unsigned char opacity) = 0;
     virtual void fillRect(const Affine& toWorld, const Rect& local, const Color3B& c, unsigned char opacity) = 0;
     /// Finishes the frame's drawing (presenting is the platform's job).

@@ -24,6 +24,9 @@ void installAudio();
 platform::Backend& backend();
 /// A resizable window with an accelerated renderer. Needs SDL video.
 std::unique_ptr<platform::Platform> makeWindowed();
+/// Whether windows are the phone's (the whole display, not resizable, portrait; on by default
+/// on Android): the phone's start-up sets it before the host opens its view.
+void usePhoneWindow(bool on);
 /// A software renderer drawing into a surface in memory; no display, no SDL_Init.
 std::unique_ptr<platform::Platform> makeOffscreen();
 /// A canvas drawing with `renderer` (not owned; it must outlive the canvas).
