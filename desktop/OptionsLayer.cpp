@@ -56,7 +56,7 @@ constexpr Scale kScales[] = {{"1x", 1.0}, {"1.5x", 1.5}, {"2x", 2.0}};
 
 // The keys that do each action besides the chosen one, and the pad's buttons.
 const char* const kFixedKeys[KeyBindings::kActionCount] = {"W  \xe2\x86\x91", "Esc", ""};
-const char* const kPadButtons[KeyBindings::kActionCount] = {"A", "Start  B", "A"};
+const char* const kPadButtons[KeyBindings::kActionCount] = {"A", "Start  B", "A  Start"};
 
 std::string keyLabel(const std::string& name) { return name == "Return" ? "Enter" : name; }
 
