@@ -73,6 +73,12 @@ Menu* modalMenuAbove(const Node* n, const Menu* except) {
     return nullptr;
 }
 
+Menu* firstMenuOf(const Node* n) {
+    for (Node* c : n->getChildren())
+        if (auto* m = dynamic_cast<Menu*>(c)) return m;
+    return nullptr;
+}
+
 MenuItem* entryOn(const Node* n) {
     for (Node* c : n->getChildren()) {
         if (c->getTag() == kEntryTag) return dynamic_cast<MenuItem*>(c);
@@ -108,24 +114,23 @@ void OptionsLayer::addEntries(Scene* scene, DesktopControls& controls) {
         Util::sound(SE_CURSOR);
         OptionsLayer::showOn(Director::getInstance()->getRunningScene(), *c);
     };
+    // The button joins a menu the scene has (drawn beneath the dialogs that come later, as the
+    // title's review request): the start button's on the title, the pause dialog's in a round.
+    Menu* menu = nullptr;
+    Vec2 at;
     if (dynamic_cast<TitleLayer*>(layer)) {
-        MenuItem* item = Util::createMenuItem("options_open.png", open);
-        if (!item) return;
-        item->setTag(kEntryTag);
-        Menu* menu = Menu::create(item);
-        menu->setPosition(kTitleEntry);
-        layer->addChild(menu);
+        menu = firstMenuOf(layer);
+        if (menu) at = kTitleEntry - menu->getPosition();
     } else if (dynamic_cast<GameLayer*>(layer)) {
         Node* dialog = layer->getChildByTag(kPauseDialogTag);
-        Menu* menu = nullptr;
-        for (Node* n : dialog ? dialog->getChildren() : std::vector<Node*>())
-            if ((menu = dynamic_cast<Menu*>(n))) break;
-        MenuItem* item = menu ? Util::createMenuItem("options_open.png", open) : nullptr;
-        if (!item) return;
-        item->setTag(kEntryTag);
-        item->setPosition(kPauseEntryBelowMenu);
-        menu->addChild(item);
+        menu = dialog ? firstMenuOf(dialog) : nullptr;
+        at = kPauseEntryBelowMenu;
     }
+    MenuItem* item = menu ? Util::createMenuItem("options_open.png", open) : nullptr;
+    if (!item) return;
+    item->setTag(kEntryTag);
+    item->setPosition(at);
+    menu->addChild(item);
 }
 
 bool OptionsLayer::entryReachable(const Scene* scene) {

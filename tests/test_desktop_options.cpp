@@ -246,6 +246,28 @@ TEST_F(OptionsScreen, ChangesAreKeptAtOnceAndTheVolumeSampleSoundsAtTheNewVolume
     EXPECT_NE(settingsFile().find("mute=1"), std::string::npos);
 }
 
+TEST_F(OptionsScreen, ThePadReachesTheGearThroughTheFocusRingAndBCloses) {
+    const auto pad = eng::ButtonEvent::Device::Gamepad;
+    press("dpup", pad);  // from the start button up to the gear
+    press("a", pad);
+    ASSERT_NE(options(), nullptr);
+    press("b", pad);
+    EXPECT_EQ(options(), nullptr);
+    EXPECT_NE(run->layer<TitleLayer>(), nullptr) << "B closed the options only";
+}
+
+TEST_F(OptionsInARound, ThePadReachesTheGearUnderThePauseDialog) {
+    const auto pad = eng::ButtonEvent::Device::Gamepad;
+    press("start", pad);
+    ASSERT_TRUE(eng::Director::getInstance()->isPaused());
+    press("dpdown", pad);  // from "no" down to the gear
+    press("a", pad);
+    ASSERT_NE(options(), nullptr);
+    press("start", pad);  // presses the focused button (the sound switch), never plays on
+    EXPECT_TRUE(eng::Director::getInstance()->isPaused());
+    EXPECT_TRUE(controls->settings().muted);
+}
+
 TEST_F(OptionsInARound, AChosenJumpKeyJumpsAndTheOldOneNoLonger) {
     press("P");
     press("O");
