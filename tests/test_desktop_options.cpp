@@ -14,6 +14,7 @@
 #include "GameLayer.h"
 #include "KeyBindings.h"
 #include "OptionsLayer.h"
+#include "QuitDialog.h"
 #include "TitleLayer.h"
 #include "case_names.h"
 #include "db_support.h"
@@ -219,7 +220,8 @@ TEST_F(OptionsScreen, OpensFromTheTitlesButtonAndItsKeyAndClosesWithEscapeOnly) 
     ASSERT_NE(options(), nullptr) << "the gear on the title opens the options";
     press("Escape");
     EXPECT_EQ(options(), nullptr);
-    EXPECT_TRUE(eng::Director::getInstance()->isAnimating()) << "Escape closed the options, not the game";
+    EXPECT_EQ(QuitDialog::findOn(eng::Director::getInstance()->getRunningScene()), nullptr)
+        << "Escape closed the options and asked nothing";
     ASSERT_NE(run->layer<TitleLayer>(), nullptr);
     press("O");
     ASSERT_NE(options(), nullptr) << "O opens the options";

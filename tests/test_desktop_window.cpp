@@ -706,6 +706,29 @@ TEST(DesktopWindow, TheOptionsScreenRebindsJumpAndSetsTheVolumeAndBothOutliveARe
     EXPECT_EQ(g.stop(), 0);
 }
 
+// The options' window buttons: the size button gives the next size offered, the fullscreen
+// button goes fullscreen, and settings.ini has both at once.
+TEST(DesktopWindow, TheOptionsScreenSizesTheWindowAndGoesFullscreen) {
+    NEED_X();
+    Game g({"--window", "320x568"});
+    ASSERT_TRUE(g.waitFor("\"layer\":\"TitleLayer\""));
+    pause(0.6);
+    g.key("o");
+    ASSERT_TRUE(g.waitFor("options shown")) << g.trace();
+    g.key("Down Down Down Return");  // sound, volume, fullscreen, window size
+    EXPECT_TRUE(g.waitForSize(480, 852)) << "1x is followed by 1.5x";
+    pause(0.3);
+    EXPECT_NE(readFile(g.file("settings.ini")).find("window=480x852"), std::string::npos)
+        << readFile(g.file("settings.ini"));
+    g.key("Up Return");  // fullscreen
+    const auto start = Clock::now();
+    while (readFile(g.file("settings.ini")).find("fullscreen=1") == std::string::npos && secondsSince(start) < 10)
+        pause(0.05);
+    EXPECT_NE(readFile(g.file("settings.ini")).find("fullscreen=1"), std::string::npos);
+    EXPECT_TRUE(g.waitForSize(kScreenW, kScreenH)) << "the window fills the screen";
+    EXPECT_EQ(g.stop(), 0);
+}
+
 TEST(DesktopWindow, WithoutADisplayOneLineSaysSoAndTheProgramEnds) {
     struct Case {
         const char* what;
