@@ -43,6 +43,7 @@ constexpr float kControlsY = 276, kHeaderY = 250, kFirstKeyY = 222, kKeyRowStep 
 constexpr float kKeyX = 150, kFixedX = 200, kPadX = 268;
 constexpr float kMessageY = 104, kBackY = 62;
 constexpr float kButtonDropEdge = 5.5f;  // points at the bottom of a button picture
+constexpr float kButtonTextMargin = 10;  // points of a button's width its text leaves free
 const Color3B kInk{0x5a, 0x2e, 0x14};
 const Color3B kOnButton{0xff, 0xff, 0xff};
 
@@ -61,7 +62,13 @@ const char* const kPadButtons[KeyBindings::kActionCount] = {"A", "Start  B", "A 
 std::string keyLabel(const std::string& name) { return name == "Return" ? "Enter" : name; }
 
 void setText(Label* l, const std::string& s) {
-    if (l && l->getString() != s) l->setString(s);
+    if (!l) return;
+    // A button's text is cut to its face; a key's name may be long ("Keypad Multiply").
+    const Node* button = l->getParent();
+    const std::string fitted = dynamic_cast<const MenuItem*>(button)
+        ? Label::fitWidth(s, FONT_BOLD, kTextSize, button->getContentSize().width - kButtonTextMargin)
+        : s;
+    if (l->getString() != fitted) l->setString(fitted);
 }
 
 Menu* modalMenuAbove(const Node* n, const Menu* except) {
