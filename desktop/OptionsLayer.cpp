@@ -184,9 +184,9 @@ Label* OptionsLayer::text(const std::string& s, const Vec2& at, float size, cons
 }
 
 MenuItem* OptionsLayer::valueButton(const char* picture, const Vec2& at, const std::string& s,
-                                    std::vector<MenuItem*>& items, void (OptionsLayer::*action)()) {
-    MenuItem* item = Util::createMenuItem(picture, [this, action](Ref*) {
-        Util::sound(SE_CURSOR);
+                                    std::vector<MenuItem*>& items, void (OptionsLayer::*action)(), bool click) {
+    MenuItem* item = Util::createMenuItem(picture, [this, action, click](Ref*) {
+        if (click) Util::sound(SE_CURSOR);
         (this->*action)();
         refresh();
     });
@@ -232,8 +232,9 @@ bool OptionsLayer::build() {
         return item ? dynamic_cast<Label*>(item->getChildren().back()) : nullptr;
     };
     t_.sound = label(valueButton("options_value.png", Vec2(kValueX, kSoundY), "", items, &OptionsLayer::toggleSound));
-    valueButton("options_small.png", Vec2(kMinusX, kVolumeY), "-", items, &OptionsLayer::volumeDown);
-    valueButton("options_small.png", Vec2(kPlusX, kVolumeY), "+", items, &OptionsLayer::volumeUp);
+    // The volume buttons' own sound is the sample at the new volume.
+    valueButton("options_small.png", Vec2(kMinusX, kVolumeY), "-", items, &OptionsLayer::volumeDown, false);
+    valueButton("options_small.png", Vec2(kPlusX, kVolumeY), "+", items, &OptionsLayer::volumeUp, false);
     t_.fullscreen = label(valueButton("options_value.png", Vec2(kValueX, kFullscreenY), "", items,
                                       &OptionsLayer::toggleFullscreen));
     t_.window = label(valueButton("options_value.png", Vec2(kValueX, kWindowY), "", items, &OptionsLayer::nextWindowSize));
@@ -307,8 +308,8 @@ void OptionsLayer::stepVolume(int steps) {
     DesktopSettings s = controls_.settings();
     s.stepVolume(steps);
     controls_.change(s);
-    // A sample at the new volume (the button's click came before the change).
-    if (!s.muted) Util::sound(SE_JUMP);
+    // A sample at the new volume, the same as the volume keys play.
+    if (!s.muted) Util::sound(SE_CURSOR);
 }
 
 void OptionsLayer::toggleFullscreen() {

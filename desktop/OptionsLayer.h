@@ -58,7 +58,8 @@ private:
     explicit OptionsLayer(DesktopControls& controls) : controls_(controls) {}
     bool build();
     eng::MenuItem* valueButton(const char* picture, const eng::Vec2& at, const std::string& text,
-                               std::vector<eng::MenuItem*>& items, void (OptionsLayer::*action)());
+                               std::vector<eng::MenuItem*>& items, void (OptionsLayer::*action)(),
+                               bool click = true);
     eng::Label* text(const std::string& s, const eng::Vec2& at, float size, const eng::Vec2& anchor);
     const char* word(OptionsWord w) const;
 

@@ -18,6 +18,7 @@
 #include "TitleLayer.h"
 #include "case_names.h"
 #include "db_support.h"
+#include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Host.h"
 #include "game_support.h"
@@ -238,9 +239,8 @@ TEST_F(OptionsScreen, ChangesAreKeptAtOnceAndTheVolumeSampleSoundsAtTheNewVolume
     run->step(1);
     EXPECT_EQ(controls->settings().volume, 90);
     EXPECT_NE(settingsFile().find("volume=90"), std::string::npos) << settingsFile();
-    const std::vector<std::string> jumps = run->traceWith(SE_JUMP);
-    ASSERT_EQ(jumps.size(), 1u) << "one sample";
-    EXPECT_NE(jumps[0].find("\"volume\":1.0"), std::string::npos) << "the game's own volume is untouched";
+    EXPECT_EQ(run->traceWith(SE_CURSOR).size(), 1u) << "one sample, and no click before it";
+    EXPECT_NEAR(eng::SoundEffects::getInstance()->getPlayerVolume(), 0.9f, 1e-6) << "played at the new volume";
     EXPECT_TRUE(run->traced("volume 90%"));
     // The keys press the focused button: it starts on the sound switch.
     press("Return");

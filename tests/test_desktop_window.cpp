@@ -681,10 +681,10 @@ TEST(DesktopWindow, TheOptionsScreenRebindsJumpAndSetsTheVolumeAndBothOutliveARe
     const auto [w, h] = g.size();
     const double scale = std::min(w / 320.0, h / 568.0);
     const int x = int(w / 2.0 + (222 - 160) * scale), y = int(h / 2.0 - (432 - 284) * scale);
-    const std::size_t jumps = g.count(kJump);
+    const std::size_t clicks = g.count(kCursor);
     g.click(x, y);
     ASSERT_TRUE(g.waitFor("volume 90%")) << g.trace();
-    EXPECT_TRUE(g.waitFor(kJump, jumps + 1)) << "a sample at the new volume";
+    EXPECT_TRUE(g.waitFor(kCursor, clicks + 1)) << "a sample at the new volume";
     g.key("Escape");
     ASSERT_TRUE(g.waitFor("options closed"));
     EXPECT_EQ(g.count("asked whether to quit"), 0u);
