@@ -86,11 +86,32 @@ Menu* firstMenuOf(const Node* n) {
     return nullptr;
 }
 
-MenuItem* entryOn(const Node* n) {
-    for (Node* c : n->getChildren()) {
-        if (c->getTag() == kEntryTag) return dynamic_cast<MenuItem*>(c);
-        if (MenuItem* m = entryOn(c)) return m;
+/// The menu the way in joins on `scene`, and where in it: the start button's on the title, the
+/// pause dialog's in a round (those menus are drawn beneath the dialogs that come later, as the
+/// title's review request); null on other scenes.
+Menu* entryMenu(const Scene* scene, Vec2& at) {
+    if (!scene || scene->getChildren().empty()) return nullptr;
+    Node* layer = scene->getChildren().front();
+    if (dynamic_cast<TitleLayer*>(layer)) {
+        Menu* menu = firstMenuOf(layer);
+        if (menu) at = kTitleEntry - menu->getPosition();
+        return menu;
     }
+    if (dynamic_cast<GameLayer*>(layer)) {
+        Node* dialog = layer->getChildByTag(kPauseDialogTag);
+        at = kPauseEntryBelowMenu;
+        return dialog ? firstMenuOf(dialog) : nullptr;
+    }
+    return nullptr;
+}
+
+/// The way in on `scene`, if it has been added (a look at one menu's items, cheap every frame).
+MenuItem* entryOn(const Scene* scene) {
+    Vec2 at;
+    const Menu* menu = entryMenu(scene, at);
+    if (!menu) return nullptr;
+    for (Node* c : menu->getChildren())
+        if (c->getTag() == kEntryTag) return dynamic_cast<MenuItem*>(c);
     return nullptr;
 }
 
@@ -114,26 +135,14 @@ OptionsLanguage OptionsLayer::languageOf(const std::string& setting) {
 }
 
 void OptionsLayer::addEntries(Scene* scene, DesktopControls& controls) {
-    if (!scene || scene->getChildren().empty() || entryOn(scene)) return;
-    Node* layer = scene->getChildren().front();
+    Vec2 at;
+    Menu* menu = entryMenu(scene, at);
+    if (!menu || entryOn(scene)) return;
     DesktopControls* c = &controls;
-    auto open = [c](Ref*) {
+    MenuItem* item = Util::createMenuItem("options_open.png", [c](Ref*) {
         Util::sound(SE_CURSOR);
         OptionsLayer::showOn(Director::getInstance()->getRunningScene(), *c);
-    };
-    // The button joins a menu the scene has (drawn beneath the dialogs that come later, as the
-    // title's review request): the start button's on the title, the pause dialog's in a round.
-    Menu* menu = nullptr;
-    Vec2 at;
-    if (dynamic_cast<TitleLayer*>(layer)) {
-        menu = firstMenuOf(layer);
-        if (menu) at = kTitleEntry - menu->getPosition();
-    } else if (dynamic_cast<GameLayer*>(layer)) {
-        Node* dialog = layer->getChildByTag(kPauseDialogTag);
-        menu = dialog ? firstMenuOf(dialog) : nullptr;
-        at = kPauseEntryBelowMenu;
-    }
-    MenuItem* item = menu ? Util::createMenuItem("options_open.png", open) : nullptr;
+    });
     if (!item) return;
     item->setTag(kEntryTag);
     item->setPosition(at);
