@@ -81,6 +81,10 @@ ControlCommand ControlMapping::map(const DesktopButton& e, const ControlContext&
 }
 
 ControlCommand ControlMapping::pressIn(Button b, const ControlContext& where) {
+    // The options screen takes every key but the settings': Back closes it, and it is a menu
+    // of its own (no pause key reaches the round beneath).
+    if (where.optionsShown) return isBack(b) ? command(Kind::CloseOptions) : menuPress(b, false);
+    if (b == Button::O) return command(where.optionsReachable ? Kind::OpenOptions : Kind::Consume);
     switch (where.scene) {
         case ControlScene::Round:
             if (where.paused) {

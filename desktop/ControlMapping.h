@@ -20,6 +20,10 @@ struct ControlContext {
     bool reviewShown = false;
     /// On the title: the desktop's "quit?" dialog is on top.
     bool quitAsked = false;
+    /// The options screen is on top (of the title or the pause dialog).
+    bool optionsShown = false;
+    /// The options screen's button is on screen and free to press (not under a dialog).
+    bool optionsReachable = false;
     /// The scene has been on screen for its hold-off time: presses may act (before it, only
     /// the focus moves).
     bool ready = true;
@@ -41,6 +45,8 @@ struct ControlCommand {
         PlayOn,            // the round's pause dialog closes and the round goes on
         AskQuit,           // the "quit?" dialog opens
         CloseDialog,       // the dialog on top of the title closes, as its "no" button would
+        OpenOptions,       // the options screen opens
+        CloseOptions,      // the options screen closes; the scene beneath stays as it was
         ToggleMute,
         VolumeDown,
         VolumeUp,

@@ -7,6 +7,7 @@
 #include "Constants.h"
 #include "GameLayer.h"
 #include "HelpLayer.h"
+#include "OptionsLayer.h"
 #include "QuitDialog.h"
 #include "ResultLayer.h"
 #include "SelectLayer.h"
@@ -110,6 +111,8 @@ ControlContext DesktopControls::where() {
     ControlContext c;
     c.scene = d->isInTransition() ? ControlScene::Other : sceneOf(running);
     c.paused = d->isPaused();
+    c.optionsShown = OptionsLayer::findOn(running) != nullptr;
+    c.optionsReachable = OptionsLayer::entryReachable(running);
     if (c.scene == ControlScene::Title) {
         c.quitAsked = QuitDialog::findOn(running) != nullptr;
         c.reviewShown = reviewDialogOn(running) != nullptr;
@@ -135,10 +138,30 @@ void DesktopControls::frameStarted() {
         focusLost();
     }
     if (volume_) volume_->frame();
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    OptionsLayer::addEntries(running, *this);
+    if (OptionsLayer* o = OptionsLayer::findOn(running)) o->refresh();
+}
+
+void DesktopControls::change(const DesktopSettings& s) {
+    settings_ = s;
+    applySound();
+    save();
 }
 
 void DesktopControls::button(const eng::ButtonEvent& raw) {
-    const DesktopButton e = desktopButton(raw);
+    // The chosen keys are read as the keys they stand for: every rule below applies to them.
+    eng::ButtonEvent read = raw;
+    if (raw.device == eng::ButtonEvent::Device::Keyboard) read.name = settings_.keys.translate(raw.name, raw.alt);
+    OptionsLayer* options = OptionsLayer::findOn(eng::Director::getInstance()->getRunningScene());
+    // While the options screen waits for a new key, the key pressed is its answer.
+    if (options && options->isChoosingKey()) {
+        options->chooseKey(raw);
+        return;
+    }
+    // A default key whose action has another key now does nothing at all.
+    if (!raw.name.empty() && read.name.empty()) return;
+    const DesktopButton e = desktopButton(read);
     ControlContext where = this->where();
     const std::size_t index = std::size_t(e.button) % armed_.size();
     if (!e.down) where.armed = armed_[index];
@@ -170,6 +193,15 @@ void DesktopControls::button(const eng::ButtonEvent& raw) {
                 eng::log(eng::LOG_INFO, "controls", "asked whether to quit");
             break;
         case Kind::CloseDialog: closeTitleDialog(); break;
+        case Kind::OpenOptions:
+            if (OptionsLayer::showOn(director->getRunningScene(), *this)) Util::sound(SE_CURSOR);
+            break;
+        case Kind::CloseOptions:
+            if (options) {
+                Util::sound(SE_CURSOR);
+                options->close();
+            }
+            break;
         case Kind::ToggleMute:
             settings_.muted = !settings_.muted;
             applySound();

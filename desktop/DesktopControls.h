@@ -29,10 +29,14 @@ public:
     void focusLost() override;
     /// A mouse player does not need the keys' highlight: it hides until the next key.
     void pointerPressed() override;
-    /// Notes a scene that has just appeared and counts the volume indicator's time.
+    /// Notes a scene that has just appeared (adding the options screen's way in to it), counts
+    /// the volume indicator's time and keeps the options screen's texts up to date.
     void frameStarted() override;
 
     const DesktopSettings& settings() const { return settings_; }
+    /// Takes changed settings (from the options screen): applies the sound and keeps them.
+    void change(const DesktopSettings& s);
+    eng::Host& host() { return host_; }
     /// Where the player is now: the scene, its dialogs, and whether its hold-off has passed.
     ControlContext where();
 

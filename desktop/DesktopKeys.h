@@ -10,7 +10,7 @@
 /// The keys and gamepad buttons that the desktop's controls know; everything else is Other.
 enum class Button {
     Other,
-    Space, Up, Down, Left, Right, W, Enter, Escape, P, M, Minus, Plus, F11,
+    Space, Up, Down, Left, Right, W, Enter, Escape, P, M, Minus, Plus, F11, O,
     PadA, PadB, PadStart, PadUp, PadDown, PadLeft, PadRight, PadLeftShoulder, PadRightShoulder,
 };
 
@@ -55,6 +55,7 @@ inline DesktopButton desktopButton(const eng::ButtonEvent& raw) {
         {Key, "=", Button::Plus, KeyCode::KEY_OTHER},  // + shares its key with = on most layouts
         {Key, "Keypad +", Button::Plus, KeyCode::KEY_OTHER},
         {Key, "F11", Button::F11, KeyCode::KEY_OTHER},
+        {Key, "O", Button::O, KeyCode::KEY_OTHER},
         {Pad, "a", Button::PadA, KeyCode::KEY_OTHER},
         {Pad, "b", Button::PadB, KeyCode::KEY_OTHER},
         {Pad, "start", Button::PadStart, KeyCode::KEY_OTHER},

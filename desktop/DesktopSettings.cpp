@@ -69,6 +69,13 @@ bool parseSize(const std::string& s, int& w, int& h) {
     return true;
 }
 
+/// The action whose key a settings line names, or -1.
+int actionOf(const std::string& setting) {
+    for (int i = 0; i < KeyBindings::kActionCount; ++i)
+        if (setting == KeyBindings::settingName(KeyBindings::Action(i))) return i;
+    return -1;
+}
+
 }  // namespace
 
 DesktopSettings DesktopSettings::parse(const std::string& text, const std::string& source) {
@@ -81,6 +88,10 @@ DesktopSettings DesktopSettings::parseText(const std::string& text, const std::s
     std::string line;
     int lineNo = 0, ignored = 0;
     std::string first;  // what was wrong with the first line ignored
+    std::string keyNames[KeyBindings::kActionCount];
+    for (int i = 0; i < KeyBindings::kActionCount; ++i)
+        keyNames[i] = KeyBindings::defaultKey(KeyBindings::Action(i));
+    int keyLine = 0;  // the last key line, named if the set cannot be used
     while (std::getline(in, line)) {
         ++lineNo;
         std::string::size_type hash = line.find('#');
@@ -103,6 +114,13 @@ DesktopSettings DesktopSettings::parseText(const std::string& text, const std::s
             ok = parseBool(value, s.fullscreen);
         } else if (key == "window") {
             ok = parseSize(value, s.windowWidth, s.windowHeight);
+        } else if (key == "language") {
+            ok = value == "ja" || value == "en";
+            if (ok) s.language = value;
+        } else if (int a = actionOf(key); a >= 0) {
+            ok = !value.empty();
+            if (ok) keyNames[a] = value;
+            keyLine = lineNo;
         } else {
             ok = known = false;
         }
@@ -111,6 +129,8 @@ DesktopSettings DesktopSettings::parseText(const std::string& text, const std::s
             first = std::to_string(lineNo) + (known ? ": cannot read '" + eng::Utf8::shorten(line, kQuotedBytes) + "'"
                                                     : ": unknown setting '" + eng::Utf8::shorten(key, kQuotedBytes) + "'");
     }
+    if (!s.keys.setAll(keyNames) && ignored++ == 0)
+        first = std::to_string(keyLine) + ": keys bound twice or a key that cannot be chosen";
     // One line however many were ignored: a file of junk must not flood the log.
     if (!warn) {
     } else if (ignored == 1)
@@ -186,6 +206,11 @@ std::string DesktopSettings::format() const {
         << "volume=" << volume << "\n"
         << "fullscreen=" << (fullscreen ? 1 : 0) << "\n";
     if (windowWidth > 0 && windowHeight > 0) out << "window=" << windowWidth << "x" << windowHeight << "\n";
+    if (!language.empty()) out << "language=" << language << "\n";
+    for (int i = 0; i < KeyBindings::kActionCount; ++i) {
+        const auto a = KeyBindings::Action(i);
+        out << KeyBindings::settingName(a) << "=" << keys.key(a) << "\n";
+    }
     return out.str();
 }
 
@@ -203,6 +228,8 @@ DesktopSettings DesktopSettings::mergedWithFile(const std::string& path) const {
         out.windowWidth = windowWidth;
         out.windowHeight = windowHeight;
     }
+    if (language != was.language) out.language = language;
+    if (keys != was.keys) out.keys = keys;  // the three together: a set is only valid whole
     return out;
 }
 
@@ -252,5 +279,6 @@ void DesktopSettings::stepVolume(int steps) {
 
 bool DesktopSettings::operator==(const DesktopSettings& o) const {
     return muted == o.muted && volume == o.volume && fullscreen == o.fullscreen &&
-           windowWidth == o.windowWidth && windowHeight == o.windowHeight;
+           windowWidth == o.windowWidth && windowHeight == o.windowHeight && language == o.language &&
+           keys == o.keys;
 }

@@ -1,8 +1,10 @@
-// The desktop player's own settings (sound, fullscreen, window size), kept in "settings.ini"
+// The desktop player's own settings (sound, fullscreen, window size, language, keys), kept in "settings.ini"
 // in the data directory beside the saved progress.
 #pragma once
 #include <memory>
 #include <string>
+
+#include "KeyBindings.h"
 
 /// One `key=value` line per setting; `#` starts a comment. A missing or unreadable file, or a
 /// line that makes no sense, leaves the defaults in place (with one log line per read however
@@ -20,6 +22,11 @@ public:
     bool fullscreen = false;
     /// The last window size in pixels; 0 x 0 when none was kept.
     int windowWidth = 0, windowHeight = 0;
+    /// "ja", "en", or "" when the player has not chosen (the system's language is used).
+    std::string language;
+    /// The chosen jump, pause and confirm keys; a set with a key twice or a fixed key in it is
+    /// not read (the default keys are kept).
+    KeyBindings keys;
 
     /// Reads `dir` + "settings.ini" (`dir` ends in a separator, as the writable path does).
     static DesktopSettings load(const std::string& dir);

@@ -35,7 +35,10 @@ foreach(src ${DESKTOP_UNIT_TESTS})
                                    ${PROJECT_SOURCE_DIR}/desktop/DesktopControls.cpp
                                    ${PROJECT_SOURCE_DIR}/desktop/DesktopSettings.cpp
                                    ${PROJECT_SOURCE_DIR}/desktop/QuitDialog.cpp
-                                   ${PROJECT_SOURCE_DIR}/desktop/VolumeIndicator.cpp)
+                                   ${PROJECT_SOURCE_DIR}/desktop/VolumeIndicator.cpp
+                                   ${PROJECT_SOURCE_DIR}/desktop/KeyBindings.cpp
+                                   ${PROJECT_SOURCE_DIR}/desktop/OptionsLayer.cpp
+                                   ${PROJECT_SOURCE_DIR}/desktop/OptionsText.cpp)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/desktop)
   endif()
 endforeach()

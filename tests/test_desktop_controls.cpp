@@ -123,6 +123,13 @@ ControlContext unarmed(ControlScene s) {
     return c;
 }
 const ControlContext kTitle = title(false, false);
+/// The options' button free to press (`reachable`) on the title or in the pause dialog, or the
+/// options screen on top (`shown`).
+ControlContext options(ControlContext c, bool reachable, bool shown) {
+    c.optionsReachable = reachable;
+    c.optionsShown = shown;
+    return c;
+}
 const ControlContext kResult = at(ControlScene::Result);
 const ControlContext kClear = at(ControlScene::Clear);
 const ControlContext kHelp = at(ControlScene::Help);
@@ -221,7 +228,26 @@ INSTANTIATE_TEST_SUITE_P(
         is("F11", press(Button::F11), kPlaying, Kind::ToggleFullscreen),
         is("alt+enter is fullscreen, not a press", press(Button::Enter, true, true), kResult,
            Kind::ToggleFullscreen),
-        is("alt+enter release", press(Button::Enter, false, true), kResult, Kind::Consume)),
+        is("alt+enter release", press(Button::Enter, false, true), kResult, Kind::Consume),
+        // The options screen: O opens it where its button can be pressed; on it Back closes it
+        // and only the menu and settings keys act.
+        is("O opens the options on the title", press(Button::O), options(kTitle, true, false), Kind::OpenOptions),
+        is("O opens the options in the pause dialog", press(Button::O), options(kPaused, true, false),
+           Kind::OpenOptions),
+        is("O under the quit question", press(Button::O), options(title(true, false), false, false), Kind::Consume),
+        is("O while playing", press(Button::O), kPlaying, Kind::Consume),
+        is("O in a hold-off", press(Button::O), notReady(ControlScene::Title), Kind::Consume),
+        is("escape closes the options", press(Button::Escape, true, false, kBack), options(kTitle, false, true),
+           Kind::CloseOptions),
+        is("pad B closes the options over the pause dialog", press(Button::PadB), options(kPaused, false, true),
+           Kind::CloseOptions),
+        is("P does not play on under the options", press(Button::P), options(kPaused, false, true), Kind::Consume),
+        is("Start presses on the options", press(Button::PadStart), options(kPaused, false, true), Kind::PressFocus),
+        moves("down on the options", press(Button::Down), options(kPaused, false, true), FocusMove::Down),
+        is("enter on the options", press(Button::Enter), options(kTitle, false, true), Kind::PressFocus),
+        is("M on the options", press(Button::M), options(kTitle, false, true), Kind::ToggleMute),
+        is("escape release on the options", press(Button::Escape, false, false, kBack), options(kTitle, false, true),
+           Kind::Consume)),
     [](const auto& i) { return case_names::sanitise(i.param.what); });
 
 // The two points the mapping taps, tried on the real game: the jump point makes a jump with its

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -659,6 +660,73 @@ TEST(DesktopWindow, MuteAndVolumeKeysAreKeptInTheSettingsFile) {
     EXPECT_NE(ini.find("mute=1"), std::string::npos) << ini;
     EXPECT_NE(ini.find("volume=80"), std::string::npos) << ini;
     EXPECT_EQ(g.count(kCursor), 0u);
+}
+
+// The options screen in a window: the keys choose a new jump key, the mouse turns the volume
+// down (its sample sounds), and after a restart both still hold: the new key jumps, the old
+// one does nothing.
+TEST(DesktopWindow, TheOptionsScreenRebindsJumpAndSetsTheVolumeAndBothOutliveARestart) {
+    NEED_X();
+    Game g({"--window", "320x568"});
+    ASSERT_TRUE(g.waitFor("\"layer\":\"TitleLayer\""));
+    pause(0.6);
+    g.key("o");
+    ASSERT_TRUE(g.waitFor("options shown")) << g.trace();
+    // From the sound switch down the left column of buttons to the jump key, and choose it.
+    g.key("Down Down Down Down Down Return");
+    pause(0.3);
+    g.key("z");
+    ASSERT_TRUE(g.waitFor("key_jump is now Z")) << g.trace();
+    // The volume's minus button (design point 222, 432), through the window's letterbox.
+    const auto [w, h] = g.size();
+    const double scale = std::min(w / 320.0, h / 568.0);
+    const int x = int(w / 2.0 + (222 - 160) * scale), y = int(h / 2.0 - (432 - 284) * scale);
+    const std::size_t clicks = g.count(kCursor);
+    g.click(x, y);
+    ASSERT_TRUE(g.waitFor("volume 90%")) << g.trace();
+    EXPECT_TRUE(g.waitFor(kCursor, clicks + 1)) << "a sample at the new volume";
+    g.key("Escape");
+    ASSERT_TRUE(g.waitFor("options closed"));
+    EXPECT_EQ(g.count("asked whether to quit"), 0u);
+    EXPECT_EQ(g.stop(), 0);
+    const std::string ini = readFile(g.file("settings.ini"));
+    EXPECT_NE(ini.find("key_jump=Z"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("volume=90"), std::string::npos) << ini;
+
+    g.start({"--window", "320x568", "--round", "1"});
+    ASSERT_TRUE(g.waitFor("\"layer\":\"GameLayer\""));
+    EXPECT_TRUE(g.waitFor("volume 90%")) << "the volume came back";
+    pause(0.6);
+    g.key("space");
+    pause(0.3);
+    EXPECT_EQ(g.count(kJump), 0u) << "the old jump key does nothing";
+    EXPECT_EQ(g.count(kCursor), 0u) << "nor does it pause";
+    g.key("z");
+    EXPECT_TRUE(g.waitFor(kJump)) << "the chosen key jumps";
+    EXPECT_EQ(g.stop(), 0);
+}
+
+// The options' window buttons: the size button gives the next size offered, the fullscreen
+// button goes fullscreen, and settings.ini has both at once.
+TEST(DesktopWindow, TheOptionsScreenSizesTheWindowAndGoesFullscreen) {
+    NEED_X();
+    Game g({"--window", "320x568"});
+    ASSERT_TRUE(g.waitFor("\"layer\":\"TitleLayer\""));
+    pause(0.6);
+    g.key("o");
+    ASSERT_TRUE(g.waitFor("options shown")) << g.trace();
+    g.key("Down Down Down Return");  // sound, volume, fullscreen, window size
+    EXPECT_TRUE(g.waitForSize(480, 852)) << "1x is followed by 1.5x";
+    pause(0.3);
+    EXPECT_NE(readFile(g.file("settings.ini")).find("window=480x852"), std::string::npos)
+        << readFile(g.file("settings.ini"));
+    g.key("Up Return");  // fullscreen
+    const auto start = Clock::now();
+    while (readFile(g.file("settings.ini")).find("fullscreen=1") == std::string::npos && secondsSince(start) < 10)
+        pause(0.05);
+    EXPECT_NE(readFile(g.file("settings.ini")).find("fullscreen=1"), std::string::npos);
+    EXPECT_TRUE(g.waitForSize(kScreenW, kScreenH)) << "the window fills the screen";
+    EXPECT_EQ(g.stop(), 0);
 }
 
 TEST(DesktopWindow, WithoutADisplayOneLineSaysSoAndTheProgramEnds) {

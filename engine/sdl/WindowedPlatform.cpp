@@ -122,6 +122,14 @@ public:
         return true;
     }
 
+    bool resizeWindow(int w, int h) override {
+        if (!window_) return false;
+        if (fullscreen_) setFullscreen(false);
+        SDL_RestoreWindow(window_);  // a maximised window ignores a new size
+        SDL_SetWindowSize(window_, w, h);
+        return true;
+    }
+
     bool displayBounds(int& w, int& h) override {
         if (!videoUp_) return false;
         SDL_Rect usable;

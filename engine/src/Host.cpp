@@ -294,6 +294,7 @@ void Host::setMinimumWindowSize(int w, int h) {
     if (!pending_) init(cfg_);
     pending_->platform->setMinimumSize(w, h);
 }
+bool Host::resizeWindow(int w, int h) { return pending_ && pending_->platform->resizeWindow(w, h); }
 
 void Host::setControls(ControlHandler* controls) {
     if (!pending_) init(cfg_);

@@ -38,6 +38,7 @@ std::vector<Picture> allPictures() {
     add("app_icon.png", kAppIconSize, kAppIconSize, paintAppIcon);
     addUiPictures(out);
     addScenePictures(out);
+    addOptionsPictures(out);
     return out;
 }
 

@@ -36,6 +36,10 @@ void placed(cairo_t* cr, double x, double y, double s, const std::function<void(
 // Menu and HUD pictures (ui.cpp) and full screens (scenes.cpp).
 void addUiPictures(std::vector<Picture>& out);
 void addScenePictures(std::vector<Picture>& out);
+// The desktop's options screen: its panel, buttons and the button that opens it (options.cpp).
+void addOptionsPictures(std::vector<Picture>& out);
+// A cream dialog panel with a brown rim, as the game's dialogs have (ui.cpp).
+void paintDialogPanel(cairo_t* cr, double w, double h);
 // The game's name as word art, centred at (cx, cy), `scale` 1 = 280 wide.
 void paintLogo(cairo_t* cr, double cx, double cy, double scale);
 

@@ -374,6 +374,9 @@ void paintWord(cairo_t* cr, const std::string& word, double w, double h, Rgb top
 
 }  // namespace
 
+void paintDialogPanel(cairo_t* cr, double w, double h) { panel(cr, w, h, ""); }
+
+
 void addUiPictures(std::vector<Picture>& out) {
     out.push_back(btn("title_btn_start.png", 200, 60, kOrange, "スタート", 26));
     out.push_back(btn("title_btn_help.png", 90, 44, kGreen, "あそびかた", 14));

@@ -92,6 +92,8 @@ public:
     bool windowSize(int& w, int& h) const;
     /// The smallest the player may make the window, in window units; nothing offscreen.
     void setMinimumWindowSize(int w, int h);
+    /// Resizes the open window (leaving fullscreen first), in window units; false offscreen.
+    bool resizeWindow(int w, int h);
     /// Hands keys and gamepad buttons to `controls` instead of passing keys straight to the
     /// game (null: straight to the game). Not owned.
     void setControls(ControlHandler* controls);

@@ -85,6 +85,8 @@ public:
     virtual bool windowSize(int&, int&) const { return false; }
     /// The smallest size the window may be given, in window units (before or after it opens).
     virtual void setMinimumSize(int, int) {}
+    /// Gives the open window a new size outside fullscreen; false where there is none.
+    virtual bool resizeWindow(int, int) { return false; }
 
     /// True where frames follow the wall clock (a window); false where they run back to back
     /// and must give the same result every time (memory only).
