@@ -8,6 +8,7 @@
 #include "Manager.h"
 #include "Picture.h"
 #include "ResultLayer.h"
+#include "RoundRecord.h"
 #include "SelectLayer.h"
 #include "RecordStore.h"
 #include "UserTable.h"
@@ -139,6 +140,11 @@ bool GameLayer::initWithRound(int round) {
     keys->onKeyReleased = [this](KeyCode k, Event* e) { onKeyReleased(k, e); };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
     return true;
+}
+
+void GameLayer::onEnter() {
+    Layer::onEnter();
+    RoundRecord::countTry(round_);
 }
 
 bool GameLayer::inJumpStrip(const Vec2& p) {

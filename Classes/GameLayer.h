@@ -25,6 +25,8 @@ public:
     ~GameLayer() override;
 
     bool initWithRound(int round);
+    /// The round goes on stage: one more try in its record.
+    void onEnter() override;
 
     Haikei* getHaikei() const { return haikei_; }
     int getRound() const { return round_; }

@@ -7,6 +7,7 @@
 #include "Haikei.h"
 #include "Picture.h"
 #include "Player.h"
+#include "RoundRecord.h"
 #include "Util.h"
 #include "engine/Action.h"
 
@@ -29,6 +30,10 @@ constexpr float kJumpFadeSeconds = 0.01f;
 // The flame is drawn at least this small, and at full size from 9 s on.
 constexpr float kFlameMin = 0.1f;
 constexpr float kFlameMax = 1.0f;
+// The "new record" line: above the goal message, in the message's warm yellow, growing in with it.
+const Vec2 kNewBestPosition(160, 342);
+const Color3B kNewBestColor{255, 214, 64};
+constexpr float kNewBestStartScale = 0.5f;
 
 Sprite* addPicture(Node* parent, const char* file, const Vec2& pos) {
     Sprite* s = Picture::sprite(file);
@@ -136,6 +141,15 @@ void showMessage(Sprite* message) {
 void Manager::dispGoal() {
     showMessage(goalSprite_);
     cancelTimer();
+    if (!RoundRecord::countClear(round_, time_) || newBestLabel_) return;
+    newBestLabel_ = Label::createWithSystemFont(RoundRecord::newBestText(RoundRecord::toCs(time_)), FONT_BOLD,
+                                                RoundRecord::kNewBestFontSize, Size(), TextHAlignment::CENTER);
+    if (!newBestLabel_) return;
+    newBestLabel_->setColor(kNewBestColor);
+    newBestLabel_->setPosition(kNewBestPosition);
+    newBestLabel_->setScale(kNewBestStartScale);
+    newBestLabel_->runAction(EaseBackOut::create(ScaleTo::create(kMessageSeconds, 1.0f)));
+    addChild(newBestLabel_, 0);
 }
 
 void Manager::dispMiss() {

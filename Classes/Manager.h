@@ -1,6 +1,7 @@
 // The HUD of a round: the countdown (which is also the size of the player's flame), its gauge,
 // the goal and miss messages and the flash of the jump button.
 #pragma once
+#include "engine/Label.h"
 #include "engine/Sprite.h"
 
 class Manager : public eng::Sprite {
@@ -24,6 +25,8 @@ public:
     void addTime(int kind);
     /// A creature's hit: 2 s less; at 0 the time is up.
     void decTime();
+    /// Shows the goal message, stops the countdown and counts the clear in the round's record,
+    /// with a "new record" line above the message when the time left beats the best.
     void dispGoal();
     void dispMiss();
     /// Flashes the jump button for 0.1 s.
@@ -38,6 +41,8 @@ public:
     eng::Sprite* getMissSprite() const { return missSprite_; }
     eng::Sprite* getJumpSprite() const { return jumpSprite_; }
     eng::Sprite* getBlackSprite() const { return blackSprite_; }
+    /// The "new record" line (null unless this goal set one).
+    eng::Label* getNewBestLabel() const { return newBestLabel_; }
 
     static constexpr float kFullTime = 10.0f;
     static constexpr float kTickSeconds = 0.05f;
@@ -58,4 +63,5 @@ private:
     eng::Sprite* missSprite_ = nullptr;
     eng::Sprite* jumpSprite_ = nullptr;
     eng::Sprite* blackSprite_ = nullptr;
+    eng::Label* newBestLabel_ = nullptr;
 };

@@ -37,10 +37,7 @@ std::string raiseTo(const char* column, long long value) {
 // count; it stops at INT_MAX (a larger stored value is kept), and a negative or damaged count
 // counts as 0.
 std::string addToCount(long long n) {
-    const std::string v = "max(" + storedInt("visit_cnt") + ", 0)";
-    const std::string top = std::to_string(INT_MAX);
-    return "visit_cnt = case when " + v + " >= " + top + " - " + std::to_string(n) + " then max(" + v + ", " +
-           top + ") else " + v + " + " + std::to_string(n) + " end";
+    return "visit_cnt = " + RecordStore::addSaturating("max(" + storedInt("visit_cnt") + ", 0)", n);
 }
 
 struct BusyWait {
@@ -99,7 +96,29 @@ bool selectRow(sqlite3* db, RecordStore::Row& row, std::string& error) {
 }
 
 void onExit() { RecordStore::get().finish(); }
+
+// The round records of `c`, in a savepoint of the write's transaction: what time mends (a full
+// disk, a lock) fails the whole write, so it waits with the rest; a table that cannot take them
+// drops them alone (named in `refused`), so it never holds back the progress.
+bool writeRounds(sqlite3* db, const RecordStore::Changes& c, std::string& refused, std::string& error) {
+    if (c.rounds.empty()) return true;
+    if (!exec(db, "savepoint rounds", error)) return false;
+    std::string why;
+    if (exec(db, RoundRecord::writeSql(c.rounds), why)) return exec(db, "release rounds", error);
+    if (mendsWithTime(tLastCode)) {
+        error = why;
+        return false;
+    }
+    refused = why;
+    return exec(db, "rollback to rounds", error) && exec(db, "release rounds", error);
+}
 }  // namespace
+
+std::string RecordStore::addSaturating(const std::string& v, long long n) {
+    const std::string top = std::to_string(INT_MAX);
+    return "case when " + v + " >= " + top + " - " + std::to_string(n) + " then max(" + v + ", " + top + ") else " +
+           v + " + " + std::to_string(n) + " end";
+}
 
 void RecordStore::Changes::merge(const Changes& later) {
     if (createScript.empty()) createScript = later.createScript;
@@ -107,6 +126,7 @@ void RecordStore::Changes::merge(const Changes& later) {
     raiseNo = std::max(raiseNo, later.raiseNo);
     raiseVisitCnt = std::max(raiseVisitCnt, later.raiseVisitCnt);
     clears.insert(clears.end(), later.clears.begin(), later.clears.end());
+    for (const auto& [round, change] : later.rounds) rounds[round].add(change);
 }
 
 RecordStore& RecordStore::get() {
@@ -116,7 +136,8 @@ RecordStore& RecordStore::get() {
 
 void RecordStore::setRetryIntervalMs(int ms) { gRetryIntervalMs = ms; }
 
-bool RecordStore::write(const std::string& path, const Changes& c, int busyMs, Row& row, std::string& error) {
+bool RecordStore::write(const std::string& path, const Changes& c, int busyMs, Written& out, std::string& error) {
+    Row& row = out.row;
     tLastCode = SQLITE_CANTOPEN;
     sqlite3* db = DBWrapper::openAt(path, busyMs, &error);
     if (!db) return false;
@@ -147,7 +168,10 @@ bool RecordStore::write(const std::string& path, const Changes& c, int busyMs, R
                       " and " + storedNo + " = " + std::to_string(round),
                   error);
     }
+    if (ok) ok = writeRounds(db, c, out.roundsRefused, error);
     if (ok && !selectRow(db, row, error)) ok = false, tLastCode = sqlite3_errcode(db);
+    int readCode = SQLITE_OK;
+    if (ok && !RoundRecord::readAll(db, out.rounds, readCode)) ok = false, tLastCode = readCode, error = sqlite3_errmsg(db);
     if (ok) ok = exec(db, "commit", error);
     if (!ok) {
         const int code = tLastCode;
@@ -171,6 +195,31 @@ RecordStore::Row RecordStore::shown() const {
         for (int round : c->clears) r.no = UserTable::noAfterClear(std::max(r.no, UserTable::kMinNo), round);
     r.visitCnt = int(std::clamp<long long>(visits, 0, INT_MAX));
     return r;
+}
+
+bool RecordStore::roundsSeen(const std::string& path, const RoundRecord::All* read, RoundRecord::All& out) {
+    switchTo(path);
+    std::lock_guard<std::mutex> lk(m_);
+    if (read) {
+        rounds_ = *read;
+        roundsKnown_ = true;
+    }
+    out = rounds_;
+    for (const Changes* c : {&inFlight_, &pending_})
+        for (const auto& [round, change] : c->rounds) out[std::size_t(round - 1)].add(change);
+    return roundsKnown_;
+}
+
+void RecordStore::setLastPlayed(const std::string& path, int round) {
+    switchTo(path);
+    std::lock_guard<std::mutex> lk(m_);
+    lastPlayed_ = round;
+}
+
+int RecordStore::lastPlayed(const std::string& path) {
+    switchTo(path);
+    std::lock_guard<std::mutex> lk(m_);
+    return lastPlayed_;
 }
 
 void RecordStore::switchTo(const std::string& path) {
@@ -235,15 +284,18 @@ bool RecordStore::attempt(int busyMs, std::string& error, bool* mendable) {
         inFlight_ = job;
         path = path_;
     }
-    Row row;
-    const bool ok = write(path, job, busyMs, row, error);
+    Written written;
+    const bool ok = write(path, job, busyMs, written, error);
     if (mendable) *mendable = !ok && mendsWithTime(tLastCode);
     std::lock_guard<std::mutex> lk(m_);
     if (path != path_) return ok;  // forgotten meanwhile
     inFlight_ = Changes();
     settled_.notify_all();
     if (ok) {
-        read_ = row;
+        read_ = written.row;
+        rounds_ = written.rounds;
+        roundsKnown_ = true;
+        if (!written.roundsRefused.empty()) roundsRefused_ = written.roundsRefused;
         parked_ = false;
         if (failedTries_ > 0 && pending_.empty()) landed_ = true;
     } else {
@@ -296,7 +348,12 @@ bool RecordStore::rowKnown() {
 
 bool RecordStore::progressWaiting() {
     std::lock_guard<std::mutex> lk(m_);
-    return pending_.raiseNo > 0 || !pending_.clears.empty() || inFlight_.raiseNo > 0 || !inFlight_.clears.empty();
+    for (const Changes* c : {&inFlight_, &pending_}) {
+        if (c->raiseNo > 0 || !c->clears.empty()) return true;
+        for (const auto& entry : c->rounds)
+            if (entry.second.clears > 0) return true;
+    }
+    return false;
 }
 
 bool RecordStore::waiting() {
@@ -307,12 +364,15 @@ bool RecordStore::waiting() {
 bool RecordStore::poll() {
     bool landed = false;
     int tries = 0;
+    std::string refused;
     {
         std::lock_guard<std::mutex> lk(m_);
         std::swap(landed, landed_);
         if (landed) std::swap(tries, failedTries_);
+        std::swap(refused, roundsRefused_);
     }
     if (landed) eng::log(eng::LOG_INFO, kTag, "記録を保存しました (%d 回目)", tries + 1);
+    if (!refused.empty()) eng::log(eng::LOG_ERROR, "RoundRecord", "round_record に書けません : %s", refused.c_str());
     return progressWaiting();
 }
 
@@ -358,6 +418,10 @@ void RecordStore::reset() {
     std::lock_guard<std::mutex> lk(m_);
     path_.clear();
     read_ = Row();
+    rounds_ = RoundRecord::All();
+    roundsKnown_ = false;
+    roundsRefused_.clear();
+    lastPlayed_ = 0;
     pending_ = Changes();
     inFlight_ = Changes();
     poked_ = due_ = parked_ = false;

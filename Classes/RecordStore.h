@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "RoundRecord.h"
+
 class RecordStore {
 public:
     /// The process-wide store, made on first use and never freed.
@@ -32,9 +34,10 @@ public:
         int raiseNo = 0;           // `no` at least this (0: nothing)
         int raiseVisitCnt = -1;    // `visit_cnt` at least this (-1: nothing)
         std::vector<int> clears;   // rounds cleared while `no` was unknown, in order
+        RoundRecord::Changes rounds;  // tries and clears to add, bests to raise
         bool empty() const {
             return createScript.empty() && addVisits == 0 && raiseNo == 0 && raiseVisitCnt < 0 &&
-                   clears.empty();
+                   clears.empty() && rounds.empty();
         }
         void merge(const Changes& later);
     };
@@ -49,9 +52,16 @@ public:
     bool keep(const std::string& path, const Changes& c, std::string& error);
     /// Keeps `c`, which the caller could not write (SQLite's result `code`), for later.
     void keepUnwritten(const std::string& path, const Changes& c, int code);
+    /// Takes note of the round records read from `path` just now (null: the read failed) and
+    /// puts in `shown` the last ones known with what waits to be written counted in. False if
+    /// they have not been read in this run.
+    bool roundsSeen(const std::string& path, const RoundRecord::All* read, RoundRecord::All& shown);
+    /// The round whose game scene was entered last in this run on `path` (0: none).
+    void setLastPlayed(const std::string& path, int round);
+    int lastPlayed(const std::string& path);
     /// True once the row has been read (or written) in this run.
     bool rowKnown();
-    /// True while a change of `no` waits to be written.
+    /// True while a change of `no`, or a round's clear, waits to be written.
     bool progressWaiting();
     /// True while anything waits to be written.
     bool waiting();
@@ -74,9 +84,19 @@ public:
     /// How long the last try when going to the background or quitting waits for a lock.
     static constexpr int kLastTryWaitMs = 500;
 
+    /// What the file holds after a write.
+    struct Written {
+        Row row;
+        RoundRecord::All rounds;
+        /// Not empty: the round records were refused by a table that cannot take them (another
+        /// shape, a view); they were dropped and everything else was written.
+        std::string roundsRefused;
+    };
     /// Runs `c` on `path` in one transaction, waiting up to `busyMs` for a lock. On success
-    /// `row` holds the row afterwards; on failure `error` holds SQLite's text.
-    static bool write(const std::string& path, const Changes& c, int busyMs, Row& row, std::string& error);
+    /// `out` holds the file's state afterwards; on failure `error` holds SQLite's text.
+    static bool write(const std::string& path, const Changes& c, int busyMs, Written& out, std::string& error);
+    /// `value + n` in SQL, stopping at INT_MAX (`value` is never above it).
+    static std::string addSaturating(const std::string& value, long long n);
 
 private:
     RecordStore() = default;
@@ -93,6 +113,10 @@ private:
     std::condition_variable settled_;  // a try has ended
     std::string path_;
     Row read_;             // the last row read or written
+    RoundRecord::All rounds_;  // the round records last read or written
+    bool roundsKnown_ = false;
+    std::string roundsRefused_;  // to be logged by the main thread
+    int lastPlayed_ = 0;
     Changes pending_;      // waiting to be written
     Changes inFlight_;     // being written by a try right now
     bool poked_ = false;   // try at once (a scene change)

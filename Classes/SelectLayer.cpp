@@ -6,6 +6,7 @@
 
 #include "Constants.h"
 #include "GameLayer.h"
+#include "RecordLabel.h"
 #include "RecordStore.h"
 #include "SaveNotice.h"
 #include "TitleLayer.h"
@@ -33,7 +34,10 @@ constexpr float kNumberScale = 0.75f;
 
 const Vec2 kBackMenuPos(160, 40);
 const char* const kRecordTimer = "record";
-const Vec2 kSaveNoticePos(160, 462);  // on the sky between the heading and the grid
+// The record line on the sky between the heading and the grid; the save notice, when there is
+// one, on the sky above the heading.
+const Vec2 kRecordPos(160, 462);
+const Vec2 kSaveNoticePos(160, 553);
 }  // namespace
 
 static_assert(UserTable::kMaxNo == SelectLayer::kRounds + 1, "no 21 opens every round");
@@ -89,6 +93,12 @@ bool SelectLayer::init() {
             },
             kRecordTimer, 0);
 
+    // Without a focus ring (the phone) the line shows the round just played, which is what the
+    // player has come back from, else the newest open round, the one the red button invites.
+    const int newest = std::min(no, kRounds);
+    const int played = RoundRecord::lastPlayed();
+    RecordLabel* record = RecordLabel::create(played >= 1 && played <= newest ? played : newest);
+
     for (int i = 0; i < kRounds; ++i) {
         const int round = i + 1;
         if (i < no) {
@@ -99,6 +109,7 @@ bool SelectLayer::init() {
             });
             if (!item) continue;
             item->setFocusDefault(round == no);  // the keys start on the newest open round
+            if (record) record->follow(item, round);
             Menu* menu = Menu::create(item);
             menu->setPosition(gridPoint(i));
             addChild(menu);
@@ -123,6 +134,10 @@ bool SelectLayer::init() {
         addChild(menu);
     }
 
+    if (record) {
+        record->setPosition(kRecordPos);
+        addChild(record);
+    }
     SaveNotice::addTo(this, kSaveNoticePos);
 
     EventListenerKeyboard* keys = EventListenerKeyboard::create();
