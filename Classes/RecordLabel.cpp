@@ -36,7 +36,7 @@ void RecordLabel::onEnter() {
 
 void RecordLabel::update(float) {
     if (!MenuFocus::isEnabled()) return;
-    const MenuItem* focused = MenuFocus::focused();
+    const MenuItem* focused = MenuFocus::refresh();
     int round = 0;
     for (const auto& [item, r] : items_)
         if (item == focused) round = r;

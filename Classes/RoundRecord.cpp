@@ -168,7 +168,8 @@ std::string RoundRecord::writeSql(const Changes& changes) {
     for (const auto& [round, c] : changes) {
         if (!validRound(round)) continue;
         const std::string r = std::to_string(round);
-        sql += "insert or ignore into round_record(round, tries, clears) values(" + r + ", 0, 0);";
+        // Not "or ignore": a table that refuses the row must say so, not drop the record.
+        sql += "insert into round_record(round, tries, clears) values(" + r + ", 0, 0) on conflict(round) do nothing;";
         std::string set;
         auto also = [&set](const std::string& s) { set += (set.empty() ? "" : ", ") + s; };
         if (c.tries > 0) also("tries = " + RecordStore::addSaturating(validCount("tries"), c.tries));

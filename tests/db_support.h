@@ -84,6 +84,38 @@ inline std::optional<Row> readRow(const std::string& dbFile) {
     return rows->front();
 }
 
+/// A round's record in round_record as SQLite holds it (best NULL: none).
+struct Stored {
+    std::optional<long long> best;
+    long long tries = 0, clears = 0;
+    bool operator==(const Stored& o) const { return best == o.best && tries == o.tries && clears == o.clears; }
+};
+inline std::ostream& operator<<(std::ostream& os, const Stored& s) {
+    return os << "(best " << (s.best ? std::to_string(*s.best) : "null") << ", tries " << s.tries << ", clears "
+              << s.clears << ")";
+}
+
+/// The stored record of `round`, read straight from the file; nullopt if there is none.
+inline std::optional<Stored> storedRecord(const std::string& dbFile, int round) {
+    sqlite3* db = nullptr;
+    std::optional<Stored> out;
+    if (sqlite3_open_v2(dbFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        const std::string sql =
+            "select best_left_cs, tries, clears from round_record where round = " + std::to_string(round);
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+            Stored s;
+            if (sqlite3_column_type(st, 0) != SQLITE_NULL) s.best = sqlite3_column_int64(st, 0);
+            s.tries = sqlite3_column_int64(st, 1);
+            s.clears = sqlite3_column_int64(st, 2);
+            out = s;
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
 /// Writes a database holding just the row (1, no, visitCnt), as an earlier install left it.
 inline bool writeRow(const std::string& dbFile, int no, int visitCnt) {
     sqlite3* db = nullptr;

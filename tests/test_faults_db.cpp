@@ -25,6 +25,7 @@
 
 #include "DBWrapper.h"
 #include "OffscreenRun.h"
+#include "RecordLabel.h"
 #include "RecordStore.h"
 #include "SelectLayer.h"
 #include "TitleLayer.h"
@@ -337,8 +338,8 @@ class HeldAcrossAClear : public ::testing::TestWithParam<LockCase> {};
 
 // Round 5 is played from its replay while another program holds the file from before the goal
 // until the round select has been up for a while: no frame waits, the select scene shows round 6
-// open and says the clear is not saved yet; once the lock goes the clear lands and the notice
-// goes.
+// open, the round's record with the clear counted, and says the clear is not saved yet; once the
+// lock goes the clear and the record land and the notice goes.
 TEST_P(HeldAcrossAClear, TheClearLandsAfterItAndNoFrameWaits) {
     constexpr int kRound = 5;
     constexpr unsigned long kLockFrom = 100, kHeldAfterGoal = 300;
@@ -366,13 +367,23 @@ TEST_P(HeldAcrossAClear, TheClearLandsAfterItAndNoFrameWaits) {
     ASSERT_NE(red, nullptr);
     EXPECT_NEAR(scenetest::centre(red).x, SelectLayer::gridPoint(kRound).x, 0.01);
     EXPECT_NEAR(scenetest::centre(red).y, SelectLayer::gridPoint(kRound).y, 0.01);
+    const std::vector<RecordLabel*> line = scenetest::all<RecordLabel>(scenetest::scene());
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(line[0]->shownRound(), kRound);
+    EXPECT_NE(line[0]->getString().find("ちょうせん 1かい  クリア 1かい"), std::string::npos) << line[0]->getString();
     if (GetParam().readsMeanwhile) {
         EXPECT_EQ(dbtest::readRow(db)->no, kRound);
+        EXPECT_EQ(dbtest::storedRecord(db, kRound), (dbtest::Stored{std::nullopt, 1, 0}));
     }
 
     other->release();
     EXPECT_TRUE(timed.stepUntil([&] { return !RecordStore::get().waiting(); }, kLandingTime));
     EXPECT_EQ(dbtest::readRow(db), (Row{1, kRound + 1, 10}));
+    const auto record = dbtest::storedRecord(db, kRound);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->tries, 1);
+    EXPECT_EQ(record->clears, 1);
+    EXPECT_GT(record->best.value_or(0), 0);
     timed.step();
     EXPECT_FALSE(noticeShown(run));
     RecordProperty("slowestFrameMs", std::to_string(timed.slowestMs()));
