@@ -196,6 +196,7 @@ void GameLayer::gameOver() { goLayer(kSceneResult); }
 
 void GameLayer::clear() {
     if (UserTable* record = UserTable::create()) record->saveClear(round_);
+    RoundRecord::saveWaiting();  // the round's record, with the progress if that was saved
     goLayer(round_ == kLastRound ? kSceneClear : kSceneSelect);
 }
 

@@ -256,6 +256,13 @@ bool RecordStore::keep(const std::string& path, const Changes& c, std::string& e
     return false;
 }
 
+void RecordStore::keepForLater(const std::string& path, const Changes& c) {
+    switchTo(path);
+    lastTryAtExit();
+    std::lock_guard<std::mutex> lk(m_);
+    pending_.merge(c);
+}
+
 void RecordStore::keepUnwritten(const std::string& path, const Changes& c, int code) {
     switchTo(path);
     std::lock_guard<std::mutex> lk(m_);
@@ -305,10 +312,14 @@ bool RecordStore::attempt(int busyMs, std::string& error, bool* mendable) {
     return ok && pending_.empty();
 }
 
-void RecordStore::startWorker() {
-    if (worker_.joinable()) return;
+void RecordStore::lastTryAtExit() {
     static const bool atExit = std::atexit(&onExit) == 0;
     (void)atExit;
+}
+
+void RecordStore::startWorker() {
+    if (worker_.joinable()) return;
+    lastTryAtExit();
     stop_ = false;
     gStopping = false;
     worker_ = std::thread([this] { work(); });
@@ -359,6 +370,11 @@ bool RecordStore::progressWaiting() {
 bool RecordStore::waiting() {
     std::lock_guard<std::mutex> lk(m_);
     return !pending_.empty() || !inFlight_.empty();
+}
+
+bool RecordStore::retrying() {
+    std::lock_guard<std::mutex> lk(m_);
+    return failedTries_ > 0;
 }
 
 bool RecordStore::poll() {

@@ -50,6 +50,10 @@ public:
     /// whatever else waits, waiting for a lock only a few milliseconds; what does not land is
     /// left to the background writer. True if it landed; otherwise `error` says why.
     bool keep(const std::string& path, const Changes& c, std::string& error);
+    /// Keeps `c` to go with the next write (a save, the writer's next try, the app going to
+    /// the background or quitting) rather than writing it now: for changes too small to be
+    /// worth a write of their own, such as a round started.
+    void keepForLater(const std::string& path, const Changes& c);
     /// Keeps `c`, which the caller could not write (SQLite's result `code`), for later.
     void keepUnwritten(const std::string& path, const Changes& c, int code);
     /// Takes note of the round records read from `path` just now (null: the read failed) and
@@ -65,6 +69,9 @@ public:
     bool progressWaiting();
     /// True while anything waits to be written.
     bool waiting();
+    /// True while a write has failed since the last one that landed (the background writer
+    /// tries again).
+    bool retrying();
     /// Logs, once, that what waited has landed (only the main thread logs); returns whether
     /// progress still waits.
     bool poll();
@@ -103,6 +110,7 @@ private:
     void switchTo(const std::string& path);
     bool attempt(int busyMs, std::string& error, bool* mendable = nullptr);
     void startWorker();
+    static void lastTryAtExit();
     void leaveToWriter(bool mendable);  // with m_ held
     void stopWorker();
     void work();

@@ -53,16 +53,6 @@ bool readFailed(int rc) {
     }
 }
 
-// Keeps `c` for the file and tries it at once; a failure is logged (the change waits).
-void keepAndTry(const RoundRecord::Changes& rounds) {
-    RecordStore::Changes c;
-    c.rounds = rounds;
-    std::string error;
-    RecordStore& store = RecordStore::get();
-    if (!store.keep(DBWrapper::dbPath(), c, error)) log(LOG_ERROR, kTag, "round_record UPDATE 失敗 : %s", error.c_str());
-    store.poll();
-}
-
 // The records as the file holds them now, without waiting for another program's lock; false
 // if it could not be read.
 bool readFile(RoundRecord::All& out) {
@@ -107,10 +97,13 @@ int RoundRecord::toCs(float secondsLeft) {
 
 void RoundRecord::countTry(int round) {
     if (!validRound(round)) return;
-    RecordStore::get().setLastPlayed(DBWrapper::dbPath(), round);
-    RoundRecord r;
-    r.tries = 1;
-    keepAndTry({{round, r}});
+    RecordStore& store = RecordStore::get();
+    store.setLastPlayed(DBWrapper::dbPath(), round);
+    // A try goes with the next write (a clear, a launch, the app leaving): a write of its own
+    // at every start of a round would cost a disk sync each time.
+    RecordStore::Changes c;
+    c.rounds[round].tries = 1;
+    store.keepForLater(DBWrapper::dbPath(), c);
 }
 
 bool RoundRecord::countClear(int round, float secondsLeft) {
@@ -120,8 +113,19 @@ bool RoundRecord::countClear(int round, float secondsLeft) {
     RoundRecord r;
     r.clears = 1;
     r.bestLeftCs = toCs(secondsLeft);
-    keepAndTry({{round, r}});
+    RecordStore::Changes c;
+    c.rounds[round] = r;
+    RecordStore::get().keepForLater(DBWrapper::dbPath(), c);
     return known && r.bestLeftCs > before.bestLeftCs;
+}
+
+void RoundRecord::saveWaiting() {
+    RecordStore& store = RecordStore::get();
+    // A write that failed just now (the progress's) is the background writer's to repeat.
+    std::string error;
+    if (store.waiting() && !store.retrying() && !store.keep(DBWrapper::dbPath(), RecordStore::Changes(), error))
+        log(LOG_ERROR, kTag, "round_record UPDATE 失敗 : %s", error.c_str());
+    store.poll();  // says so if the records were refused
 }
 
 bool RoundRecord::all(All& out) {

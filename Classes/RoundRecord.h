@@ -37,11 +37,16 @@ public:
     using Changes = std::map<int, RoundRecord>;
 
     // --- the game's uses (main thread) ------------------------------------------------------
-    /// The game scene of `round` was entered: one more try.
+    /// The game scene of `round` was entered: one more try, written with the next write (a
+    /// clear, the app going to the background or quitting), not a disk sync of its own.
     static void countTry(int round);
-    /// `round` was cleared with `secondsLeft`: one more clear, the best raised. True if this is
-    /// a new best as far as the stored record can be read now (false when it cannot be).
+    /// `round` was cleared with `secondsLeft`: one more clear, the best raised, written with
+    /// the progress when the game scene ends (saveWaiting). True if this is a new best as far
+    /// as the stored record can be read now (false when it cannot be).
     static bool countClear(int round, float secondsLeft);
+    /// Writes what waits now, on this thread without waiting for a lock; what cannot be written
+    /// is left to the background writer.
+    static void saveWaiting();
     /// The record of `round` as the player should see it: the stored one with what still waits
     /// to be written counted in. False if it is not known (the file has been held since the
     /// launch); `out` then holds only what waits.

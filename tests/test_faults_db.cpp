@@ -373,7 +373,7 @@ TEST_P(HeldAcrossAClear, TheClearLandsAfterItAndNoFrameWaits) {
     EXPECT_NE(line[0]->getString().find("ちょうせん 1かい  クリア 1かい"), std::string::npos) << line[0]->getString();
     if (GetParam().readsMeanwhile) {
         EXPECT_EQ(dbtest::readRow(db)->no, kRound);
-        EXPECT_EQ(dbtest::storedRecord(db, kRound), (dbtest::Stored{std::nullopt, 1, 0}));
+        EXPECT_EQ(dbtest::storedRecord(db, kRound), std::nullopt) << "the try goes with the clear";
     }
 
     other->release();

@@ -111,9 +111,11 @@ TEST_F(PlayedRecords, WrittenShownKeptAcrossARestartAndNeverLowered) {
     ASSERT_NE(hud->getNewBestLabel(), nullptr) << "a first clear is the best so far";
     EXPECT_EQ(hud->getNewBestLabel()->getString(), RoundRecord::newBestText(left));
     EXPECT_NE(run->dump().find("\"text\":\"" + RoundRecord::newBestText(left) + "\""), std::string::npos);
-    EXPECT_EQ(storedRecord(db(), 1), (Stored{left, 1, 1}));
 
+    // Stored with the progress when the scene ends.
     ASSERT_TRUE(toSelect());
+    EXPECT_EQ(storedRecord(db(), 1), (Stored{left, 1, 1}));
+    EXPECT_EQ(dbtest::readRow(db()), (Row{1, 2, 4}));
     // The round just played is the one shown.
     EXPECT_EQ(selectLine(), RoundRecord::selectText(1, record(left, 1, 1)));
     EXPECT_NE(run->dump().find("\"class\":\"RecordLabel\""), std::string::npos);
@@ -133,13 +135,19 @@ TEST_F(PlayedRecords, WrittenShownKeptAcrossARestartAndNeverLowered) {
     ASSERT_TRUE(dbtest::execSql(db(), "update round_record set best_left_cs = 999 where round = 1"));
     ASSERT_TRUE(playToGoal(1));
     EXPECT_EQ(gametest::hud()->getNewBestLabel(), nullptr);
-    EXPECT_EQ(storedRecord(db(), 1), (Stored{999, 2, 2}));
+    // Stored when the scene ends, though the progress has nothing to save.
     ASSERT_TRUE(toSelect());
+    EXPECT_EQ(storedRecord(db(), 1), (Stored{999, 2, 2}));
     EXPECT_EQ(selectLine(), RoundRecord::selectText(1, record(999, 2, 2)));
 
-    // A round left unfinished counts its try and nothing else.
+    // A round left unfinished counts its try and nothing else; the try goes with the next
+    // write, here the app going to the background.
     eng::Director::getInstance()->replaceScene(GameLayer::scene(2));
     ASSERT_TRUE(scenetest::reach(*run, "GameLayer"));
+    ASSERT_TRUE(RoundRecord::of(2, one));
+    EXPECT_EQ(one, record(RoundRecord::kNoBest, 1, 0));
+    EXPECT_EQ(storedRecord(db(), 2), std::nullopt);
+    run->background();
     EXPECT_EQ(storedRecord(db(), 2), (Stored{std::nullopt, 1, 0}));
     EXPECT_EQ(dbtest::readRow(db())->no, 2);
 }
@@ -218,6 +226,7 @@ TEST_P(DamagedValues, ReadAsAbsentAndReplacedByTheNextClear) {
     ASSERT_TRUE(RoundRecord::of(3, r));
     EXPECT_EQ(r, c.read);
     EXPECT_EQ(RoundRecord::countClear(3, 5.0f), c.read.bestLeftCs < 500);
+    RoundRecord::saveWaiting();
     ASSERT_FALSE(RecordStore::get().waiting());
     ASSERT_TRUE(RoundRecord::of(3, r));
     EXPECT_EQ(r, c.after);
@@ -243,9 +252,11 @@ TEST_F(Records, TheBestOnlyRisesAndTheCountsOnlyGrow) {
     for (const Clear& c : clears) {
         SCOPED_TRACE(c.left);
         EXPECT_EQ(RoundRecord::countClear(7, c.left), c.newBest);
+        RoundRecord::saveWaiting();
         EXPECT_EQ(storedRecord(db(), 7), c.after);
     }
     RoundRecord::countTry(7);
+    EXPECT_TRUE(RecordStore::get().flush());
     EXPECT_EQ(storedRecord(db(), 7), (Stored{655, 1, 5}));
     EXPECT_EQ(storedRecord(db(), 6), std::nullopt) << "other rounds are untouched";
 }
@@ -289,8 +300,9 @@ TEST_P(WholeTable, ProgressIsSavedAndTheRecordsReadAsAbsent) {
 
     // A clear of the newest open round: the round opens whatever the records' table is.
     UserTable* t = UserTable::create();
-    t->saveClear(4);
     RoundRecord::countClear(4, 5.0f);
+    t->saveClear(4);
+    RoundRecord::saveWaiting();
     EXPECT_EQ(dbtest::readRow(db()), (Row{1, 5, 7}));
     EXPECT_FALSE(RecordStore::get().waiting()) << "nothing is left to wait for a table that cannot take it";
     if (c.takesRecords) {
@@ -308,6 +320,7 @@ TEST_P(WholeTable, ProgressIsSavedAndTheRecordsReadAsAbsent) {
     ASSERT_TRUE(RoundRecord::clearAll(db(), 100, error)) << error;
     RecordStore::get().reset();
     RoundRecord::countClear(4, 6.0f);
+    RoundRecord::saveWaiting();
     EXPECT_EQ(storedRecord(db(), 4), (Stored{600, 0, 1}));
     EXPECT_EQ(dbtest::readRow(db()), (Row{1, 5, 7}));
     eng::AutoreleasePool::drain();
@@ -320,6 +333,8 @@ INSTANTIATE_TEST_SUITE_P(Table, WholeTable, ::testing::ValuesIn(kWholeTables),
 TEST_F(Records, ClearingTheRecordsLeavesTheProgressUntouched) {
     RoundRecord::countTry(2);
     RoundRecord::countClear(2, 3.0f);
+    RoundRecord::saveWaiting();
+    ASSERT_EQ(storedRecord(db(), 2), (Stored{300, 1, 1}));
     ASSERT_TRUE(dbtest::execSql(db(), "create table other(x); insert into other values(42);"));
     const auto before = dbtest::sqliteCli(db(), ".dump user_table");
     ASSERT_TRUE(before.has_value());
