@@ -64,6 +64,10 @@ DBWrapper* DBWrapper::getInstance() {
 
 std::string DBWrapper::dbPath() { return FileUtils::getInstance()->getWritablePath() + kDbFile; }
 
+std::string DBWrapper::dbPathIn(const std::string& dir) {
+    return dir + (dir.empty() || dir.back() == '/' ? "" : "/") + kDbFile;
+}
+
 bool DBWrapper::fileExists() {
     struct stat st;
     return ::stat(dbPath().c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -26,6 +26,9 @@ public:
 
     /// The full path of the database file.
     static std::string dbPath();
+    /// The database file's path in the writable directory `dir` (with or without a trailing
+    /// separator).
+    static std::string dbPathIn(const std::string& dir);
     /// True if the database file exists as a regular file (it may still be unreadable).
     static bool fileExists();
 

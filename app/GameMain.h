@@ -52,6 +52,8 @@ struct GameOptions {
     bool trace = false, noBrowser = false;
     std::string iconServer, storeHost, developerId;
     bool iconServerSet = false, storeHostSet = false, developerIdSet = false;
+    /// The desktop's --reset-records: empty the records of the runs and end (no launch).
+    bool resetRecords = false;
 };
 
 /// A run from options already read: checks every file before a window opens, sets up the host,

@@ -37,6 +37,8 @@ const char kUsage[] =
     "                         window that fits 90% of the display height; 640x1136 offscreen\n"
     "  --data-dir DIR         the writable directory (the saved progress lives there);\n"
     "                         made if missing\n"
+    "  --reset-records        empty the records of your runs (best times, tries, clears)\n"
+    "                         in the writable directory and exit; the progress stays\n"
     "  --resources DIR        the resource root (default: env BLAZE_RESOURCES, else\n"
     "                         ../share/blaze beside the program, else the source tree's\n"
     "                         Resources)\n"
@@ -53,7 +55,7 @@ const char kUsage[] =
     "  --developer-id ID      the maker's developer id on the store (env BLAZE_DEVELOPER_ID)\n"
     "\n"
     "Exit status: 0 when the game ends, 2 for a bad flag or file, 1 if no window can open\n"
-    "(no display, or a video driver that shows nothing).\n";
+    "(no display, or a video driver that shows nothing) or the records cannot be emptied.\n";
 
 int usageError(const std::string& msg) {
     std::fprintf(stderr, "blaze: %s (see blaze --help)\n", msg.c_str());
@@ -228,6 +230,7 @@ std::optional<int> CommandLine::read(int argc, char** argv, const std::string& s
            });
     checked(app.add_option("--data-dir", o.dataDir), kNotEmpty,
            [](const std::string&) { return std::string("--data-dir needs a directory"); });
+    app.add_flag("--reset-records", o.resetRecords);
     checked(app.add_option("--resources", o.resources), kNotEmpty,
            [](const std::string&) { return std::string("--resources needs a directory"); });
     checked(app.add_option("--round", o.round), kDecimal & CLI::Range(kFirstRound, kLastRound),

@@ -11,6 +11,7 @@
 #include "DesktopControls.h"
 #include "GameMain.h"
 #include "QuietStart.h"
+#include "RecordReset.h"
 #include "engine/FileUtils.h"
 #include "engine/PngReader.h"
 #include "engine/curl/Curl.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     if (const std::optional<int> rc = CommandLine::read(argc, argv, BLAZE_DEFAULT_RESOURCES, options)) return *rc;
     GameMainSetup setup;
     setup.dataFolderName = "blaze";  // ~/.local/share/blaze/
+    if (options.resetRecords) return RecordReset::run(options.dataDir, setup.dataFolderName);
     setup.installActivity = installDesktopActivity;
     setup.prepareWindow = prepareWindow;
     setup.finishWindow = finishWindow;

@@ -20,6 +20,7 @@
 #include "engine/Http.h"
 #include "engine/Node.h"
 #include "engine/Trace.h"
+#include "db_support.h"
 #include "trace_json.h"
 
 using namespace eng;
@@ -425,8 +426,66 @@ TEST_F(BlazeProgram, HelpListsEveryFlag) {
     EXPECT_EQ(r.exit, 0);
     for (const char* flag : {"--offscreen", "--frames", "--window", "--data-dir", "--resources", "--round",
                              "--seed", "--script", "--trace", "--no-browser", "--icon-server",
-                             "--store-host", "--developer-id", "--version", "--fullscreen"})
+                             "--store-host", "--developer-id", "--version", "--fullscreen", "--reset-records"})
         EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+}
+
+// --reset-records empties the records of the runs and ends without a window; the progress and
+// everything else in the file stay byte for byte as they were dumped, and no file is made where
+// there was none.
+TEST_F(BlazeProgram, ResetRecordsEmptiesOnlyTheRecords) {
+    const std::string progress =
+        "create table user_table(id integer primary key, no integer, visit_cnt integer);"
+        "insert into user_table values(1, 7, 42); create table notes(x); insert into notes values('kept');";
+    const std::string records =
+        "create table round_record(round integer primary key, best_left_cs integer, tries integer, clears integer);"
+        "insert into round_record values(3, 512, 9, 2); insert into round_record values(5, 'x', -1, 1);";
+    struct Case {
+        const char* name;
+        const char* args;
+        std::string env;
+        std::string dir;  // where the file is, in the test's directory
+        std::string sql;  // "" for no file
+        int exit;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"given_directory", "--data-dir data", "", "data", progress + records, 0, "are emptied"},
+        {"default_directory", "", "", "xdg/blaze", progress + records, 0, "are emptied"},
+        {"a_damaged_table", "--data-dir data", "", "data", progress + "create table round_record(y);", 0, "are emptied"},
+        {"no_records_yet", "--data-dir data", "", "data", progress, 0, "are emptied"},
+        {"no_file", "--data-dir data", "", "data", "", 0, "no saved data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_ / "data");
+        fs::remove_all(dir_ / "xdg");
+        const fs::path db = dir_ / c.dir / "karakuri.db";
+        if (!c.sql.empty()) {
+            fs::create_directories(db.parent_path());
+            ASSERT_TRUE(dbtest::execSql(db.string(), c.sql));
+        }
+        const auto before = dbtest::sqliteCli(db.string(), ".dump user_table notes");
+        Result r = blaze(std::string("--reset-records ") + c.args, c.env);
+        EXPECT_EQ(r.exit, c.exit) << r.err;
+        EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
+        if (c.sql.empty()) {
+            EXPECT_FALSE(fs::exists(db.parent_path())) << "nothing is made";
+            continue;
+        }
+        EXPECT_EQ(dbtest::sqliteCli(db.string(), ".dump user_table notes"), before);
+        EXPECT_EQ(dbtest::readRow(db.string()), (dbtest::Row{1, 7, 42}));
+        EXPECT_EQ(dbtest::sqliteCli(db.string(), "select count(*) from round_record"), "0\n");
+    }
+
+    // A file that is no database is named and left as it is.
+    fs::create_directories(dir_ / "bad");
+    const fs::path bad = write("bad/karakuri.db", "not a database at all\n");
+    Result r = blaze("--reset-records --data-dir bad");
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find("cannot empty the records in '" + std::string("bad/karakuri.db") + "'"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(readFile(bad), "not a database at all\n");
 }
 
 TEST_F(BlazeProgram, VersionIsPrintedAloneAndNothingRuns) {
