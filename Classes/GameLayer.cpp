@@ -196,7 +196,6 @@ void GameLayer::gameOver() { goLayer(kSceneResult); }
 
 void GameLayer::clear() {
     if (UserTable* record = UserTable::create()) record->saveClear(round_);
-    RoundRecord::saveWaiting();  // the round's record, with the progress if that was saved
     goLayer(round_ == kLastRound ? kSceneClear : kSceneSelect);
 }
 
@@ -211,6 +210,9 @@ void GameLayer::goLayer(int kind) {
     }
     if (!next) return;
     leaving_ = true;
-    RecordStore::get().retryNow();  // a change that waits to be saved is tried again at once
+    // The round's record (its try, and its clear if the progress did not take it along) is
+    // written as the round ends; a change that failed before is tried again at once.
+    RoundRecord::saveWaiting();
+    RecordStore::get().retryNow();
     Director::getInstance()->replaceScene(TransitionFade::create(kFadeSeconds, next, Color3B::BLACK));
 }

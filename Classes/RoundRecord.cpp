@@ -99,8 +99,8 @@ void RoundRecord::countTry(int round) {
     if (!validRound(round)) return;
     RecordStore& store = RecordStore::get();
     store.setLastPlayed(DBWrapper::dbPath(), round);
-    // A try goes with the next write (a clear, a launch, the app leaving): a write of its own
-    // at every start of a round would cost a disk sync each time.
+    // A try is written when the round ends, with its clear if there is one: a write of its own
+    // at every start of a round would cost one more disk sync each time.
     RecordStore::Changes c;
     c.rounds[round].tries = 1;
     store.keepForLater(DBWrapper::dbPath(), c);

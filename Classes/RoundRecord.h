@@ -37,8 +37,8 @@ public:
     using Changes = std::map<int, RoundRecord>;
 
     // --- the game's uses (main thread) ------------------------------------------------------
-    /// The game scene of `round` was entered: one more try, written with the next write (a
-    /// clear, the app going to the background or quitting), not a disk sync of its own.
+    /// The game scene of `round` was entered: one more try, written when the round ends (or
+    /// the app goes to the background or quits), with whatever else is saved then.
     static void countTry(int round);
     /// `round` was cleared with `secondsLeft`: one more clear, the best raised, written with
     /// the progress when the game scene ends (saveWaiting). True if this is a new best as far

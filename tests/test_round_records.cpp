@@ -149,6 +149,13 @@ TEST_F(PlayedRecords, WrittenShownKeptAcrossARestartAndNeverLowered) {
     EXPECT_EQ(storedRecord(db(), 2), std::nullopt);
     run->background();
     EXPECT_EQ(storedRecord(db(), 2), (Stored{std::nullopt, 1, 0}));
+    run->foreground();
+    // Given up from the pause dialog: the next try is written as the round ends.
+    run->clearTrace();
+    eng::Director::getInstance()->replaceScene(GameLayer::scene(2));
+    ASSERT_TRUE(scenetest::reach(*run, "GameLayer"));
+    GameLayer::getInstance()->yes();
+    EXPECT_EQ(storedRecord(db(), 2), (Stored{std::nullopt, 2, 0}));
     EXPECT_EQ(dbtest::readRow(db())->no, 2);
 }
 
