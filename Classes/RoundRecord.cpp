@@ -129,9 +129,12 @@ void RoundRecord::saveWaiting() {
 }
 
 bool RoundRecord::all(All& out) {
+    RecordStore& store = RecordStore::get();
+    // While the last write failed the file is held or cannot be written: what was last known
+    // is shown with what waits, and the frame does not wait on the lock once more.
     All read;
-    const bool ok = readFile(read);
-    return RecordStore::get().roundsSeen(DBWrapper::dbPath(), ok ? &read : nullptr, out);
+    const bool ok = !store.retrying() && readFile(read);
+    return store.roundsSeen(DBWrapper::dbPath(), ok ? &read : nullptr, out);
 }
 
 bool RoundRecord::of(int round, RoundRecord& out) {
