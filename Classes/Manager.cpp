@@ -33,6 +33,9 @@ constexpr float kFlameMax = 1.0f;
 // The "new record" line: above the goal message, in the message's warm yellow, growing in with it.
 const Vec2 kNewBestPosition(160, 342);
 const Color3B kNewBestColor{255, 214, 64};
+// A dark copy just below and to the right, the edge the game's lettering has.
+const Color3B kNewBestShadowColor{110, 40, 16};
+const Vec2 kNewBestShadowOffset(1.5f, -1.5f);
 constexpr float kNewBestStartScale = 0.5f;
 
 Sprite* addPicture(Node* parent, const char* file, const Vec2& pos) {
@@ -142,10 +145,18 @@ void Manager::dispGoal() {
     showMessage(goalSprite_);
     cancelTimer();
     if (!RoundRecord::countClear(round_, time_) || newBestLabel_) return;
-    newBestLabel_ = Label::createWithSystemFont(RoundRecord::newBestText(RoundRecord::toCs(time_)), FONT_BOLD,
-                                                RoundRecord::kNewBestFontSize, Size(), TextHAlignment::CENTER);
+    const std::string text = RoundRecord::newBestText(RoundRecord::toCs(time_));
+    newBestLabel_ =
+        Label::createWithSystemFont(text, FONT_BOLD, RoundRecord::kNewBestFontSize, Size(), TextHAlignment::CENTER);
     if (!newBestLabel_) return;
     newBestLabel_->setColor(kNewBestColor);
+    if (Label* shadow =
+            Label::createWithSystemFont(text, FONT_BOLD, RoundRecord::kNewBestFontSize, Size(), TextHAlignment::CENTER)) {
+        const Size size = newBestLabel_->getContentSize();
+        shadow->setColor(kNewBestShadowColor);
+        shadow->setPosition(Vec2(size.width / 2, size.height / 2) + kNewBestShadowOffset);
+        newBestLabel_->addChild(shadow, -1);
+    }
     newBestLabel_->setPosition(kNewBestPosition);
     newBestLabel_->setScale(kNewBestStartScale);
     newBestLabel_->runAction(EaseBackOut::create(ScaleTo::create(kMessageSeconds, 1.0f)));
