@@ -14,6 +14,7 @@
 #include "Constants.h"
 #include "GameApp.h"
 #include "GameLayer.h"
+#include "Language.h"
 #include "Settings.h"
 #include "engine/Application.h"
 #include "engine/Director.h"
@@ -135,6 +136,11 @@ int launchGame(const GameOptions& options, const GameMainSetup& setup) {
 
     eng::Host& host = eng::Host::get();
     host.init(cfg);
+    // The pictures' language, before anything is loaded: asked for, else kept, else the system's.
+    const std::string kept =
+        setup.settingsLanguage ? setup.settingsLanguage(eng::FileUtils::getInstance()->getWritablePath()) : "";
+    applyLanguage(chooseLanguage(o.language, kept, setup.preferredLocales ? setup.preferredLocales()
+                                                                          : std::vector<std::string>()));
     int w = kOffscreenWidth, h = kOffscreenHeight;
     if (o.width > 0) {
         w = o.width;

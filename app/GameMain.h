@@ -4,6 +4,7 @@
 // desktop and the phone comes in as a GameMainSetup.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace eng {
 class Host;
@@ -28,6 +29,12 @@ struct GameMainSetup {
     /// last frame. The desktop's controls and settings come in here.
     void (*prepareWindow)(eng::Host& host, bool sizeGiven, bool fullscreen) = nullptr;
     void (*finishWindow)(eng::Host& host) = nullptr;
+    /// The system's preferred locales, most preferred first (SDL's list); null: none, which
+    /// gives the Japanese pictures.
+    std::vector<std::string> (*preferredLocales)() = nullptr;
+    /// The language kept in the program's own settings in the writable directory `dir` (ends
+    /// in a separator); "" for none. Null where the program keeps no settings (the phone).
+    std::string (*settingsLanguage)(const std::string& dir) = nullptr;
 };
 
 /// What a run is asked for, as plain values: on the desktop its flags and environment.
@@ -54,6 +61,8 @@ struct GameOptions {
     bool iconServerSet = false, storeHostSet = false, developerIdSet = false;
     /// The desktop's --reset-records: empty the records of the runs and end (no launch).
     bool resetRecords = false;
+    /// The pictures' language asked for ("ja" or "en"); "" = the settings', else the system's.
+    std::string language;
 };
 
 /// A run from options already read: checks every file before a window opens, sets up the host,

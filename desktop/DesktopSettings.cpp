@@ -153,6 +153,12 @@ DesktopSettings DesktopSettings::load(const std::string& dir) {
     return parse(text, path);
 }
 
+DesktopSettings DesktopSettings::peek(const std::string& dir) {
+    const std::string path = dir + kFileName;
+    std::string text;
+    return readText(path, text, false) ? parseText(text, path, false) : DesktopSettings();
+}
+
 bool DesktopSettings::readText(const std::string& path, std::string& text, bool warn) {
     // Opened without waiting (a FIFO would block the open) and looked at before it is read: only
     // a regular file of a sane size is read, never a device, pipe or directory.

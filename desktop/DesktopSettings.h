@@ -30,6 +30,8 @@ public:
 
     /// Reads `dir` + "settings.ini" (`dir` ends in a separator, as the writable path does).
     static DesktopSettings load(const std::string& dir);
+    /// The same without a log line, for a look before the launch (its trace stays the same).
+    static DesktopSettings peek(const std::string& dir);
     /// Parses the text of a settings file; `source` names it in log lines.
     static DesktopSettings parse(const std::string& text, const std::string& source);
     /// The file's text for these settings.

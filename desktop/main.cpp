@@ -9,12 +9,14 @@
 #include "CommandLine.h"
 #include "DesktopActivity.h"
 #include "DesktopControls.h"
+#include "DesktopSettings.h"
 #include "GameMain.h"
 #include "QuietStart.h"
 #include "RecordReset.h"
 #include "engine/FileUtils.h"
 #include "engine/PngReader.h"
 #include "engine/curl/Curl.h"
+#include "engine/sdl/Locales.h"
 #include "engine/sdl/SdlBackend.h"
 
 #ifndef BLAZE_DEFAULT_RESOURCES
@@ -38,6 +40,8 @@ void finishWindow(eng::Host&) {
     g_controls.reset();
 }
 
+std::string settingsLanguage(const std::string& dir) { return DesktopSettings::peek(dir).language; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +58,8 @@ int main(int argc, char** argv) {
     setup.installActivity = installDesktopActivity;
     setup.prepareWindow = prepareWindow;
     setup.finishWindow = finishWindow;
+    setup.settingsLanguage = settingsLanguage;
+    setup.preferredLocales = eng::sdl::preferredLocales;
     // The same picture as the desktop entry's icon.
     setup.windowIcon = "app_icon.png";
     return launchGame(options, setup);

@@ -83,6 +83,43 @@ TEST_F(FilesTest, SearchOrderResolutionFolderThenPathThenRoot) {
     EXPECT_TRUE(fu->getDataFromFile("missing.txt").empty());
 }
 
+// A language folder: each place under the root is tried inside it first, so its pictures
+// replace the default ones of the same name; every other file is found where it always is.
+TEST_F(FilesTest, LanguageFolderIsTriedFirstInEveryPlaceUnderTheRoot) {
+    write("en/pics/Retina/a.txt", "en pics retina a");
+    write("en/pics/c.txt", "en pics c");
+    write("en/b.txt", "en root b");
+    FileUtils* fu = FileUtils::getInstance();
+    fu->setSearchResolutionsOrder({"Retina"});
+    const struct {
+        const char* language;
+        std::vector<std::string> paths;
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"en", {"pics"}, "a.txt", "en pics retina a"},
+        {"en", {"pics"}, "c.txt", "en pics c"},
+        {"en", {"pics"}, "b.txt", "en root b"},
+        {"en", {"pics"}, "pics/Retina/a.txt", "en pics retina a"},  // a path from the root
+        {"en", {"other", "pics"}, "c.txt", "other c"},  // the search paths keep their order
+        {"en", {"pics"}, "missing.txt", ""},
+        {"", {"pics"}, "a.txt", "pics retina a"},
+        {"fr", {"pics"}, "a.txt", "pics retina a"},  // no such folder: the defaults
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.name);
+        fu->setLanguageFolder(c.language);
+        fu->setSearchPaths(c.paths);
+        EXPECT_EQ(fu->getStringFromFile(c.name), c.expected);
+    }
+    // An absolute search path under the root is the same place as the relative one.
+    fu->setLanguageFolder("en");
+    fu->setSearchPaths({root_ + "pics"});
+    EXPECT_EQ(fu->fullPathForFilename("c.txt"), root_ + "en/pics/c.txt");
+    fu->reset();
+    EXPECT_EQ(fu->getLanguageFolder(), "");
+}
+
 TEST_F(FilesTest, WritablePathEndsInASeparatorAndExists) {
     FileUtils* fu = FileUtils::getInstance();
     fu->setWritablePath(root_ + "data/deeper");

@@ -16,6 +16,7 @@
 #include "JniHttpTransport.h"
 #include "PhoneLifecycle.h"
 #include "engine/PngReader.h"
+#include "engine/sdl/Locales.h"
 #include "engine/sdl/SdlBackend.h"
 
 // The library built on the desktop for the JVM tests reads the desktop's flags; a phone's (and
@@ -64,5 +65,7 @@ extern "C" JNIEXPORT int SDL_main([[maybe_unused]] int argc, [[maybe_unused]] ch
     setup.windowFillsDisplay = true;
     phone::silenceInTheBackground();
     setup.installActivity = setUpPhonePlatform;
+    // The pictures follow the phone's language; it keeps no settings of its own.
+    setup.preferredLocales = eng::sdl::preferredLocales;
     return launchGame(options, setup);
 }

@@ -101,20 +101,25 @@ FileUtils* FileUtils::getInstance() {
 
 void FileUtils::setResourceRoot(const std::string& dir) { root_ = withSlash(dir); }
 
+std::string FileUtils::existing(const std::string& dir, const std::string& name) const {
+    if (!languageFolder_.empty() && dir.compare(0, root_.size(), root_) == 0) {
+        std::string p = root_ + withSlash(languageFolder_) + dir.substr(root_.size()) + name;
+        if (isRegularFile(p)) return p;
+    }
+    std::string p = dir + name;
+    return isRegularFile(p) ? p : "";
+}
+
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return "";
     if (isAbsolute(name)) return isRegularFile(name) ? name : "";
     for (const std::string& sp : searchPaths_) {
         std::string base = withSlash(isAbsolute(sp) ? sp : root_ + sp);
-        for (const std::string& res : resOrder_) {
-            std::string p = withSlash(base + res) + name;
-            if (isRegularFile(p)) return p;
-        }
-        std::string p = base + name;
-        if (isRegularFile(p)) return p;
+        for (const std::string& res : resOrder_)
+            if (std::string p = existing(withSlash(base + res), name); !p.empty()) return p;
+        if (std::string p = existing(base, name); !p.empty()) return p;
     }
-    std::string p = root_ + name;
-    return isRegularFile(p) ? p : "";
+    return existing(root_, name);
 }
 
 bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
@@ -156,6 +161,7 @@ void FileUtils::reset() {
     writable_.clear();
     searchPaths_.clear();
     resOrder_.clear();
+    languageFolder_.clear();
 }
 
 }  // namespace eng

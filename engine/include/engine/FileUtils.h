@@ -8,7 +8,10 @@ namespace eng {
 /// Finds resources by name. A bare name is looked up, for each search path in order, first
 /// under each resolution folder inside it and then directly in it; after the search paths the
 /// resource root itself is searched. Search paths are relative to the resource root unless
-/// absolute. A relative root is relative to the current directory. A path handed out is a
+/// absolute. With a language folder set, each of those places under the root is tried first
+/// inside the language folder (root/en/Retina/x.png before root/Retina/x.png), so a picture
+/// drawn for the language replaces the default one of the same name and every other file is
+/// found where it always is. A relative root is relative to the current directory. A path handed out is a
 /// resolved one: read it with readFile, never look it up a second time (that would put the
 /// root in front of it again).
 class FileUtils {
@@ -25,10 +28,18 @@ public:
         resOrder_ = order;
         ++searchGeneration_;
     }
-    /// Changes whenever the search paths or resolution folders change (a name may then stand
-    /// for another file).
+    /// Changes whenever the search paths, the resolution folders or the language folder change
+    /// (a name may then stand for another file).
     unsigned searchGeneration() const { return searchGeneration_; }
     const std::vector<std::string>& getSearchResolutionsOrder() const { return resOrder_; }
+    /// The folder under the resource root tried first ("en"); "" for none, the default. A
+    /// change is a change of the search (searchGeneration).
+    void setLanguageFolder(const std::string& folder) {
+        if (folder == languageFolder_) return;
+        languageFolder_ = folder;
+        ++searchGeneration_;
+    }
+    const std::string& getLanguageFolder() const { return languageFolder_; }
 
     /// The full path of `name`, or "" if it is found nowhere. Absolute paths are returned as
     /// they are if the file exists.
@@ -56,7 +67,7 @@ public:
     /// Kept for the process (not reset).
     static void setDataFolderName(const std::string& name);
 
-    /// Back to no search paths and the default root and writable directory.
+    /// Back to no search paths, no language folder and the default root and writable directory.
     void reset();
 
 private:
@@ -65,6 +76,11 @@ private:
     std::string writable_;
     std::vector<std::string> searchPaths_, resOrder_;
     unsigned searchGeneration_ = 0;
+    std::string languageFolder_;
+
+    /// `dir` + `name` if that file exists, first inside the language folder when `dir` lies
+    /// under the root; "" if neither exists.
+    std::string existing(const std::string& dir, const std::string& name) const;
 };
 
 }  // namespace eng
