@@ -9,9 +9,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -241,6 +244,42 @@ TEST(PictureLayout, SharePicturesExistInRetina) {
         ASSERT_TRUE(s) << name << ": " << IMG_GetError();
         EXPECT_GE(s->w, 600) << name;
         EXPECT_GT(s->w, s->h) << name << " should be landscape";
+    }
+}
+
+// Every picture with words has an English one of the same name and size in en/, drawn anew
+// (not a copy); en/ holds nothing else, so a picture without words is the same in both.
+TEST(PictureLanguages, EveryPictureWithWordsHasAnEnglishOneOfTheSameSize) {
+    const std::vector<std::string> withWords = {
+        "title_back.png", "select_back.png", "result_back.png", "clear_msg.png", "help_back.png",
+        "game_btn_back.png", "icon_back.png", "pause_base.png", "mModalBack.png",
+        "title_btn_start.png", "title_btn_help.png", "title_btn_other.png", "title_btn_tweete.png",
+        "btn_back.png", "result_btn_no.png", "result_btn_yes.png", "clear_btn_title.png",
+        "clear_btn_twitter.png", "pause_btn_no.png", "pause_btn_yes.png", "mBtnNo.png", "mBtnYes.png"};
+    const std::vector<std::string> shareOnly = {"twitter_title.png", "twitter_clear.png"};
+    for (const char* folder : kFolders) {
+        std::vector<std::string> names = withWords;
+        if (std::string(folder) == "Retina") names.insert(names.end(), shareOnly.begin(), shareOnly.end());
+        const std::string english = std::string("en/") + folder;
+        for (const std::string& name : names) {
+            SCOPED_TRACE(english + "/" + name);
+            Surface ja = load(path(folder, name)), en = load(path(english, name));
+            ASSERT_TRUE(ja);
+            ASSERT_TRUE(en) << IMG_GetError();
+            EXPECT_EQ(en->w, ja->w);
+            EXPECT_EQ(en->h, ja->h);
+            if (en->w != ja->w || en->h != ja->h) continue;
+            bool differs = false;
+            for (int y = 0; y < ja->h && !differs; ++y)
+                differs = std::memcmp(static_cast<const char*>(ja->pixels) + y * ja->pitch,
+                                      static_cast<const char*>(en->pixels) + y * en->pitch,
+                                      std::size_t(ja->w) * 4) != 0;
+            EXPECT_TRUE(differs) << "the English picture is the Japanese one";
+        }
+        std::set<std::string> present;
+        for (const auto& entry : std::filesystem::directory_iterator(kRoot + "/" + english))
+            present.insert(entry.path().filename().string());
+        EXPECT_EQ(present, std::set<std::string>(names.begin(), names.end())) << english;
     }
 }
 

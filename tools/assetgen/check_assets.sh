@@ -1,6 +1,6 @@
 #!/bin/sh
 # The checked-in assets are what the generator makes: every picture and sound under
-# Resources/Retina and Resources/normal, the desktop icons under dist/icons/hicolor and the
+# Resources/Retina and Resources/normal, the English pictures under Resources/en, the desktop icons under dist/icons/hicolor and the
 # phone's launcher icons under android/app/res/mipmap-<density>, byte
 # for byte, with no file missing or left over on either side. The MP3 is compared by its bytes
 # too: lame at fixed settings (constant bit rate, no ReplayGain, one channel) encodes the same
@@ -14,7 +14,7 @@ mkdir -p "$work"
 "$assetgen" --icons "$work/hicolor"
 "$assetgen" --android-icons "$work/android"
 status=0
-for folder in Retina normal; do
+for folder in Retina normal en; do
   diff -r "$work/resources/$folder" "$root/Resources/$folder" || status=1
 done
 diff -r "$work/hicolor" "$root/dist/icons/hicolor" || status=1

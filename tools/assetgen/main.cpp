@@ -5,7 +5,8 @@
 //   assetgen --android-icons RES_DIR
 //
 // The first form writes OUT_DIR/normal and OUT_DIR/Retina (pictures at 1 and 2
-// pixels per point, the same sound files in both). The second writes the app
+// pixels per point, the same sound files in both), and the English pictures of those with
+// words under the same names into OUT_DIR/en/normal and OUT_DIR/en/Retina. The second writes the app
 // icon at the desktop's sizes into the hicolor layout under ICON_DIR
 // (ICON_DIR/48x48/apps/jp.mori.blaze.png ...). Everything is drawn from fixed
 // seeds, so a second run reproduces the same files. The third writes the phone's
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <string>
 
+#include "paint.h"
 #include "pictures.h"
 #include "sounds.h"
 
@@ -33,6 +35,8 @@ bool ensureDir(const std::string& path) {
 
 // The icon's file name is the app's reverse-DNS id, the same as its desktop entry's.
 const char kAppIconName[] = "jp.mori.blaze.png";
+// The folder of the English pictures, beside normal/ and Retina/.
+const char kEnglishFolder[] = "en";
 // Pixel sizes of the desktop icons.
 const int kIconSizes[] = {48, 64, 128, 256, 512};
 
@@ -114,17 +118,26 @@ int main(int argc, char** argv) {
     }
     std::string out = argv[1];
     std::string only = argc > 2 ? argv[2] : "";
-    const std::string normal = out + "/normal", retina = out + "/Retina";
-    if (!ensureDir(out) || !ensureDir(normal) || !ensureDir(retina)) {
-        std::fprintf(stderr, "cannot create %s\n", out.c_str());
-        return 1;
-    }
+    const std::string english = out + "/" + kEnglishFolder;
+    for (const std::string& dir : {out, out + "/normal", out + "/Retina", english, english + "/normal",
+                                   english + "/Retina"})
+        if (!ensureDir(dir)) {
+            std::fprintf(stderr, "cannot create %s\n", dir.c_str());
+            return 1;
+        }
     int failures = 0;
-    for (const gen::Picture& p : gen::allPictures()) {
-        if (!only.empty() && p.name.find(only) == std::string::npos) continue;
-        if (!p.retinaOnly && !render(p, 1, normal + "/" + p.name)) ++failures;
-        if (!render(p, 2, retina + "/" + p.name)) ++failures;
+    for (gen::Lang lang : {gen::Lang::Ja, gen::Lang::En}) {
+        gen::setLanguage(lang);
+        const std::string base = lang == gen::Lang::En ? english : out;
+        for (const gen::Picture& p : gen::allPictures()) {
+            if (!only.empty() && p.name.find(only) == std::string::npos) continue;
+            if (lang == gen::Lang::En && !p.localized) continue;
+            if (!p.retinaOnly && !render(p, 1, base + "/normal/" + p.name)) ++failures;
+            if (!render(p, 2, base + "/Retina/" + p.name)) ++failures;
+        }
     }
+    gen::setLanguage(gen::Lang::Ja);
+    const std::string normal = out + "/normal", retina = out + "/Retina";
     for (const gen::Sound& s : gen::allSounds()) {
         if (!only.empty() && s.name.find(only) == std::string::npos) continue;
         for (const std::string& dir : {normal, retina})

@@ -82,6 +82,16 @@ void fillStrokeKeepSource(cairo_t* cr, Rgb line, double width) {
 
 namespace {
 
+Lang g_language = Lang::Ja;
+
+}  // namespace
+
+void setLanguage(Lang l) { g_language = l; }
+Lang language() { return g_language; }
+std::string say(const char* ja, const char* en) { return g_language == Lang::En ? en : ja; }
+
+namespace {
+
 // A layout whose metrics do not depend on the pixel scale, so the normal and
 // Retina pictures have the same text placement.
 PangoLayout* layoutFor(cairo_t* cr, const std::string& s, const Text& t) {
@@ -97,7 +107,8 @@ PangoLayout* layoutFor(cairo_t* cr, const std::string& s, const Text& t) {
     pango_layout_context_changed(l);
 
     PangoFontDescription* d = pango_font_description_new();
-    pango_font_description_set_family(d, t.family.c_str());
+    const char* body = g_language == Lang::En ? "DejaVu Sans" : "IPAGothic";
+    pango_font_description_set_family(d, t.family.empty() ? body : t.family.c_str());
     pango_font_description_set_weight(d, t.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_absolute_size(d, t.size * PANGO_SCALE);
     pango_layout_set_font_description(l, d);

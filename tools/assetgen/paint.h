@@ -42,8 +42,16 @@ void vgrad3(cairo_t* cr, double y0, double y1, Rgb a, double m, Rgb b, Rgb c);
 void fillStroke(cairo_t* cr, Rgb fill, Rgb line, double width);
 void fillStrokeKeepSource(cairo_t* cr, Rgb line, double width);
 
+// The language the pictures are drawn in: Japanese, the game's own, or English, the folder "en"
+// beside them. Set before a picture is painted; its words and its body font follow it.
+enum class Lang { Ja, En };
+void setLanguage(Lang l);
+Lang language();
+// The words of the language being drawn.
+std::string say(const char* ja, const char* en);
+
 struct Text {
-    std::string family = "IPAGothic";
+    std::string family;  // "" = the language's body font: IPAGothic, or DejaVu Sans for English
     double size = 16;  // em size in points
     bool bold = true;
     Rgb fill = hex(0xffffff);

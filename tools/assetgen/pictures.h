@@ -15,7 +15,14 @@ struct Picture {
     int w = 0, h = 0;  // points
     std::function<void(cairo_t*)> paint;
     bool retinaOnly = false;  // the share pictures
+    bool localized = false;   // has words in the player's language: drawn once per language
 };
+
+// The same picture marked as one with words, drawn in every language.
+inline Picture localized(Picture p) {
+    p.localized = true;
+    return p;
+}
 
 std::vector<Picture> allPictures();
 

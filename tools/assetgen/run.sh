@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the asset generator and redraws every picture and sound into
-# Resources/Retina and Resources/normal, and the app icons into dist/icons and
+# Resources/Retina and Resources/normal (the English pictures into Resources/en), and the app icons into dist/icons and
 # android/app/res (the phone's launcher icons). The
 # output is deterministic, so a rerun without changes to the generator leaves
 # the files as they are.
@@ -17,4 +17,4 @@ cmake --build "$build" --target assetgen -j"$(nproc 2>/dev/null || echo 2)"
 mkdir -p "$root/dist/icons"
 "$build/assetgen" --icons "$root/dist/icons/hicolor"
 "$build/assetgen" --android-icons "$root/android/app/res"
-echo "assets written to $root/Resources/Retina, $root/Resources/normal, $root/dist/icons and $root/android/app/res"
+echo "assets written to $root/Resources/Retina, $root/Resources/normal, $root/Resources/en, $root/dist/icons and $root/android/app/res"

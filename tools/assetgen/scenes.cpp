@@ -12,6 +12,7 @@ namespace gen {
 namespace {
 
 constexpr double W = 320, H = 568;
+constexpr double kLogoWidth = 300;  // the longest line of the logo at scale 1
 
 Text dark(double size, bool bold = true) {
     Text t;
@@ -72,10 +73,10 @@ void paintTitle(cairo_t* cr) {
 void paintSelect(cairo_t* cr) {
     const double horizon = 330;
     eveningBackdrop(cr, horizon, 0x5E1E);
-    text(cr, "ステージ セレクト", W / 2, 52, headline(26));
+    text(cr, say("ステージ セレクト", "ROUND SELECT"), W / 2, 52, headline(26));
     Text sub = dark(11);
     sub.fill = hex(0xfff0d8);
-    text(cr, "あそぶ ステージを えらんでね", W / 2, 86, sub);
+    text(cr, say("あそぶ ステージを えらんでね", "Choose a round to play"), W / 2, 86, sub);
     paintBlockAt(cr, -10, 500, 340, 68);
     player(cr, 244, 460, 0.75, Pose::Run, 1);
     placed(cr, 30, 466, 0.7, drawDaruma);
@@ -94,12 +95,12 @@ void paintResult(cairo_t* cr) {
     cairo_fill(cr);
     paintIslands(cr, W, horizon, 0x4E5, 0);
     paintSea(cr, 0, W, horizon, H, 0x4E6, 0);
-    text(cr, "ざんねん…", W / 2, 78, headline(34));
+    text(cr, say("ざんねん…", "Too bad..."), W / 2, 78, headline(34));
     player(cr, 95, 118, 2.0, Pose::TimeUp);
     floatingIsland(cr, 90, 238, 140);
     Text q = headline(19);
     q.outline = hex(0x2a3a7a);
-    text(cr, "もういちど チャレンジする？", W / 2, 318, q);
+    text(cr, say("もういちど チャレンジする？", "Try this round again?"), W / 2, 318, q);
     paintBlockAt(cr, -10, 470, 340, 98);
     placed(cr, 30, 420, 1.0, drawKamome);
     placed(cr, 250, 442, 1.0, [](cairo_t* c) { drawKaeru(c, false); });
@@ -178,11 +179,11 @@ void paintClearMsg(cairo_t* cr) {
     t.fill = hex(0xfff27a);
     t.outline = hex(0xb8300a);
     t.outlineWidth = 4;
-    text(cr, "ゲームクリア！", 140, 40, t);
+    text(cr, say("ゲームクリア！", "ALL CLEAR!"), 140, 40, t);
     Text s = headline(17);
     s.outline = hex(0x6a2a8a);
     s.outlineWidth = 2.4;
-    text(cr, "ともしびを まもりきったね！", 140, 86, s);
+    text(cr, say("ともしびを まもりきったね！", "You kept the flame alight!"), 140, 86, s);
 }
 
 // ---- help sheet
@@ -225,11 +226,11 @@ void arcArrow(cairo_t* cr, double x0, double y0, double x1, double y1, double li
 void paintHelp(cairo_t* cr) {
     paintSky(cr, W, H, 380);
     paintSea(cr, 0, W, 380, H, 0x4E1F, 0);
-    text(cr, "あそびかた", W / 2, 30, headline(28));
+    text(cr, say("あそびかた", "How to Play"), W / 2, 30, headline(28));
 
     // 1. jumping
     double y = 68;
-    card(cr, y, 104, "ジャンプ");
+    card(cr, y, 104, say("ジャンプ", "Jump"));
     roundRect(cr, 20, y + 74, 120, 22, 8);
     vgrad(cr, y + 74, y + 96, hex(0xff9a4a), hex(0xd0501a));
     fillStrokeKeepSource(cr, hex(0x7a2a0a), 1.2);
@@ -249,35 +250,38 @@ void paintHelp(cairo_t* cr) {
     placed(cr, 112, y + 12, 0.58, [](cairo_t* c) { drawPlayerWithFlame(c, Pose::Jump, 1); });
     arcArrow(cr, 28, y + 64, 76, y + 50, 22);
     arcArrow(cr, 80, y + 48, 128, y + 36, 22);
-    text(cr, "がめんの したを\nタップで ジャンプ！\nくうちゅうで\nもう1かい とべる", 228, y + 52,
-         dark(12.5));
+    text(cr, say("がめんの したを\nタップで ジャンプ！\nくうちゅうで\nもう1かい とべる",
+                 "Tap the bottom\nof the screen\nto jump, and once\nmore in the air"),
+         228, y + 52, dark(12.5));
 
     // 2. fire items
     y = 196;
-    card(cr, y, 92, "ともしび");
+    card(cr, y, 92, say("ともしび", "The flame"));
     placed(cr, 16, y + 34, 0.75, [](cairo_t* c) { drawPlayerWithFlame(c, Pose::Stand, 0); });
     placed(cr, 84, y + 20, 1.0, [](cairo_t* c) { drawPower(c, 1); });
     placed(cr, 78, y + 50, 1.0, [](cairo_t* c) { drawPower(c, 2); });
     Text plus = dark(12);
     plus.fill = hex(0xd8401a);
-    textLeft(cr, "+3びょう", 110, y + 32, plus);
-    textLeft(cr, "+7びょう", 110, y + 68, plus);
-    text(cr, "あたまの ほのおが\nのこりタイム。\nひのたまで\nげんきに なるよ", 240, y + 48, dark(11.5));
+    textLeft(cr, say("+3びょう", "+3 s"), 110, y + 32, plus);
+    textLeft(cr, say("+7びょう", "+7 s"), 110, y + 68, plus);
+    text(cr, say("あたまの ほのおが\nのこりタイム。\nひのたまで\nげんきに なるよ",
+                 "The flame on his\nhead is the time\nleft. Fireballs\nmake it grow"),
+         240, y + 48, dark(11.5));
 
     // 3. creatures
     y = 312;
-    card(cr, y, 66, "いきもの");
+    card(cr, y, 66, say("いきもの", "Creatures"));
     placed(cr, 16, y + 18, 0.9, drawKamome);
     placed(cr, 54, y + 22, 0.9, [](cairo_t* c) { drawKaeru(c, false); });
     placed(cr, 88, y + 12, 0.8, drawIka);
     placed(cr, 110, y + 28, 0.9, drawChame);
     Text minus = dark(13);
     minus.fill = hex(0x3a4ac8);
-    text(cr, "ふれると\nほのおが へる\n−2びょう", 232, y + 36, minus);
+    text(cr, say("ふれると\nほのおが へる\n−2びょう", "A touch\nshrinks the flame\n−2 s"), 232, y + 36, minus);
 
     // 4. springs
     y = 402;
-    card(cr, y, 56, "バネ");
+    card(cr, y, 56, say("バネ", "Springs"));
     placed(cr, 26, y + 26, 1.0, [](cairo_t* c) { drawBane(c, 1); });
     placed(cr, 70, y + 26, 1.0, [](cairo_t* c) { drawBane(c, 3); });
     cairo_move_to(cr, 112, y + 46); cairo_line_to(cr, 112, y + 14);
@@ -286,16 +290,18 @@ void paintHelp(cairo_t* cr) {
     cairo_set_line_width(cr, 3);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
-    text(cr, "のると たかく\nとびあがる！", 224, y + 30, dark(12.5));
+    text(cr, say("のると たかく\nとびあがる！", "Land on one to\nbounce up high!"), 224, y + 30, dark(12.5));
 
     // 5. misses
     y = 482;
-    card(cr, y, 78, "ミスに なるのは");
+    card(cr, y, 78, say("ミスに なるのは", "You miss when you"));
     placed(cr, 16, y + 16, 0.85, drawDaruma);
     cross(cr, 58, y + 30, 6);
     paintBlockAt(cr, 74, y + 34, 40, 38);
     cross(cr, 74, y + 48, 6);
-    text(cr, "だるまや ブロックの\nよこに ぶつかる\nおちる・ほのおが きえる", 214, y + 40, dark(11));
+    text(cr, say("だるまや ブロックの\nよこに ぶつかる\nおちる・ほのおが きえる",
+                 "run into the side of\na doll or a block, fall,\nor the flame goes out"),
+         214, y + 40, dark(11));
 }
 
 void paintShareTitle(cairo_t* cr) {
@@ -311,7 +317,7 @@ void paintShareTitle(cairo_t* cr) {
     placed(cr, 60, 230, 1.3, drawKamome);
     placed(cr, 150, 250, 1.0, drawDaruma);
     Text t = headline(20);
-    text(cr, "タップで ジャンプ！ ともしびを まもりぬけ！", 230, 200, t);
+    text(cr, say("タップで ジャンプ！ ともしびを まもりぬけ！", "Tap to jump! Keep the flame alight!"), 230, 200, t);
 }
 
 void paintShareClear(cairo_t* cr) {
@@ -329,10 +335,10 @@ void paintShareClear(cairo_t* cr) {
     t.fill = hex(0xfff27a);
     t.outline = hex(0xb8300a);
     t.outlineWidth = 5;
-    text(cr, "ゲームクリア！", 280, 90, t);
+    text(cr, say("ゲームクリア！", "ALL CLEAR!"), 280, 90, t);
     Text s = headline(22);
     s.outline = hex(0x6a2a8a);
-    text(cr, "20ステージ ぜんぶ クリア！", 280, 160, s);
+    text(cr, say("20ステージ ぜんぶ クリア！", "All 20 rounds cleared!"), 280, 160, s);
     paintLogo(cr, 280, 262, 0.7);
     player(cr, 470, 120, 1.9, Pose::Jump);
     placed(cr, 40, 190, 1.2, drawDaruma);
@@ -347,13 +353,16 @@ void paintLogo(cairo_t* cr, double cx, double cy, double scale) {
     Text a = headline(26);
     a.outline = hex(0x8a2a8a);
     a.outlineWidth = 3.5;
-    text(cr, "ポポくんの", -40, -32, a);
+    text(cr, say("ポポくんの", "Popo's"), -40, -32, a);
     Text b = headline(44);
     b.fill = hex(0xfff0a0);
     b.outline = hex(0xc8301a);
     b.outlineWidth = 5;
     b.shadowDy = 4;
-    text(cr, "ともしびを守れ", 0, 14, b);
+    const std::string name = say("ともしびを守れ", "Keep the Flame");
+    // The English words are longer: they shrink to the Japanese line's width.
+    if (language() == Lang::En) b.size = fitSize(cr, name, b, kLogoWidth);
+    text(cr, name, 0, 14, b);
     drawFlameIcon(cr, 78, -60, 30, 48);
     cairo_restore(cr);
 }
@@ -361,14 +370,14 @@ void paintLogo(cairo_t* cr, double cx, double cy, double scale) {
 void addScenePictures(std::vector<Picture>& out) {
     out.push_back({"game_back.png", 320, 488, paintGameBack});
     out.push_back({"game_back_all.png", 949, 240, paintGameBackAll});
-    out.push_back({"title_back.png", 320, 568, paintTitle});
-    out.push_back({"select_back.png", 320, 568, paintSelect});
-    out.push_back({"result_back.png", 320, 568, paintResult});
+    out.push_back(localized({"title_back.png", 320, 568, paintTitle}));
+    out.push_back(localized({"select_back.png", 320, 568, paintSelect}));
+    out.push_back(localized({"result_back.png", 320, 568, paintResult}));
     out.push_back({"clear_back.png", 320, 568, paintClear});
-    out.push_back({"clear_msg.png", 280, 110, paintClearMsg});
-    out.push_back({"help_back.png", 320, 568, paintHelp});
-    out.push_back({"twitter_title.png", 600, 315, paintShareTitle, true});
-    out.push_back({"twitter_clear.png", 600, 315, paintShareClear, true});
+    out.push_back(localized({"clear_msg.png", 280, 110, paintClearMsg}));
+    out.push_back(localized({"help_back.png", 320, 568, paintHelp}));
+    out.push_back(localized({"twitter_title.png", 600, 315, paintShareTitle, true}));
+    out.push_back(localized({"twitter_clear.png", 600, 315, paintShareClear, true}));
 }
 
 }  // namespace gen

@@ -12,10 +12,20 @@ namespace {
 constexpr uint32_t kOrange = 0xff7a1a, kRed = 0xe8402f, kBlue = 0x3a86e0, kGreen = 0x34b45a,
                    kSky = 0x1d9bf0, kGrey = 0x7a8296, kPurple = 0x8a5ad8;
 
-Picture btn(const std::string& name, int w, int h, uint32_t colour, const std::string& label,
-            double size, const std::string& sub = "", double subSize = 0) {
-    return {name, w, h, [=](cairo_t* cr) { button(cr, w, h, colour, label, size, sub, subSize); }};
+// Words in both languages, picked when the picture is painted.
+struct Words {
+    const char* ja = "";
+    const char* en = "";
+    std::string str() const { return say(ja, en); }
+};
+
+Picture btn(const std::string& name, int w, int h, uint32_t colour, Words label, double size,
+            Words sub = {}, double subSize = 0) {
+    Picture p{name, w, h, [=](cairo_t* cr) { button(cr, w, h, colour, label.str(), size, sub.str(), subSize); }};
+    p.localized = true;
+    return p;
 }
+
 
 // A cream dialog panel with a brown rim and an optional title band.
 void panel(cairo_t* cr, double w, double h, const std::string& title) {
@@ -210,18 +220,18 @@ void paintBottomPanel(cairo_t* cr) {
     cairo_fill(cr);
     Text t = darkText(11);
     t.fill = hex(0xfff0d8);
-    text(cr, "タップで ジャンプ！  くうちゅうで もう1かい！", w / 2, 18, t);
+    text(cr, say("タップで ジャンプ！  くうちゅうで もう1かい！", "Tap to jump!  Once more in the air!"), w / 2, 18, t);
     placed(cr, 20, 40, 1.0, [](cairo_t* c) { paintJumpStrip(c, false); });
 }
 
 void paintPauseBase(cairo_t* cr) {
     const double w = 244, h = 200;
-    panel(cr, w, h, "ポーズ");
-    text(cr, "ゲームを やめますか？", w / 2, 76, darkText(16));
+    panel(cr, w, h, say("ポーズ", "Pause"));
+    text(cr, say("ゲームを やめますか？", "Give up this round?"), w / 2, 76, darkText(16));
     Text s = darkText(10.5);
     s.bold = false;
     s.fill = hex(0x8a5a3a);
-    text(cr, "「いいえ」で つづきから", w / 2, 100, s);
+    text(cr, say("「いいえ」で つづきから", "\"No\" plays on"), w / 2, 100, s);
 }
 
 void paintReviewBack(cairo_t* cr) {
@@ -229,13 +239,14 @@ void paintReviewBack(cairo_t* cr) {
     panel(cr, w, h, "");
     placed(cr, 12, 26, 0.6, [](cairo_t* c) { drawPlayerWithFlame(c, Pose::Stand, 0); });
     Text t = darkText(14);
-    text(cr, "あそんでくれて\nありがとう！", w / 2 + 18, 28, t);
+    text(cr, say("あそんでくれて\nありがとう！", "Thank you\nfor playing!"), w / 2 + 18, 28, t);
     Text u = darkText(11.5);
-    text(cr, "レビューで おうえん してくれると\nとっても うれしいな！", w / 2, 72, u);
+    text(cr, say("レビューで おうえん してくれると\nとっても うれしいな！",
+                 "A review in the store would\ncheer us up a lot!"), w / 2, 72, u);
     Text s = darkText(9.5);
     s.bold = false;
     s.fill = hex(0x8a5a3a);
-    text(cr, "「レビューする」で ストアが ひらきます", w / 2, 160, s);
+    text(cr, say("「レビューする」で ストアが ひらきます", "\"Review\" opens the store"), w / 2, 160, s);
 }
 
 void paintIconBack(cairo_t* cr) {
@@ -253,7 +264,7 @@ void paintIconBack(cairo_t* cr) {
     t.size = 10;
     t.outline = hex(0x8a3a10);
     t.outlineWidth = 1.0;
-    text(cr, "おすすめ アプリ", w / 2, 7.5, t);
+    text(cr, say("おすすめ アプリ", "More games from us"), w / 2, 7.5, t);
     for (int k = 0; k < 4; ++k) {
         double x = 45 + 77 * k;
         roundRect(cr, x - 33, 17, 66, 71, 8);
@@ -378,22 +389,22 @@ void paintDialogPanel(cairo_t* cr, double w, double h) { panel(cr, w, h, ""); }
 
 
 void addUiPictures(std::vector<Picture>& out) {
-    out.push_back(btn("title_btn_start.png", 200, 60, kOrange, "スタート", 26));
-    out.push_back(btn("title_btn_help.png", 90, 44, kGreen, "あそびかた", 14));
-    out.push_back(btn("title_btn_other.png", 90, 44, kPurple, "ほかのアプリ", 14));
-    out.push_back(btn("title_btn_tweete.png", 90, 44, kSky, "シェア", 15));
-    out.push_back(btn("btn_back.png", 140, 50, kBlue, "もどる", 20));
-    out.push_back(btn("result_btn_no.png", 130, 56, kBlue, "いいえ", 19, "タイトルへ", 11));
-    out.push_back(btn("result_btn_yes.png", 130, 56, kOrange, "はい", 19, "もういちど", 11));
-    out.push_back(btn("clear_btn_title.png", 130, 50, kOrange, "タイトルへ", 17));
-    out.push_back(btn("clear_btn_twitter.png", 130, 50, kSky, "シェア", 18));
-    out.push_back(btn("pause_btn_no.png", 100, 50, kBlue, "いいえ", 19));
-    out.push_back(btn("pause_btn_yes.png", 100, 50, kRed, "はい", 19));
-    out.push_back(btn("mBtnNo.png", 110, 44, kGrey, "あとで", 16));
-    out.push_back(btn("mBtnYes.png", 110, 44, kOrange, "レビューする", 15));
+    out.push_back(btn("title_btn_start.png", 200, 60, kOrange, {"スタート", "START"}, 26));
+    out.push_back(btn("title_btn_help.png", 90, 44, kGreen, {"あそびかた", "How to play"}, 14));
+    out.push_back(btn("title_btn_other.png", 90, 44, kPurple, {"ほかのアプリ", "More apps"}, 14));
+    out.push_back(btn("title_btn_tweete.png", 90, 44, kSky, {"シェア", "Share"}, 15));
+    out.push_back(btn("btn_back.png", 140, 50, kBlue, {"もどる", "Back"}, 20));
+    out.push_back(btn("result_btn_no.png", 130, 56, kBlue, {"いいえ", "No"}, 19, {"タイトルへ", "to the title"}, 11));
+    out.push_back(btn("result_btn_yes.png", 130, 56, kOrange, {"はい", "Yes"}, 19, {"もういちど", "try again"}, 11));
+    out.push_back(btn("clear_btn_title.png", 130, 50, kOrange, {"タイトルへ", "Title"}, 17));
+    out.push_back(btn("clear_btn_twitter.png", 130, 50, kSky, {"シェア", "Share"}, 18));
+    out.push_back(btn("pause_btn_no.png", 100, 50, kBlue, {"いいえ", "No"}, 19));
+    out.push_back(btn("pause_btn_yes.png", 100, 50, kRed, {"はい", "Yes"}, 19));
+    out.push_back(btn("mBtnNo.png", 110, 44, kGrey, {"あとで", "Later"}, 16));
+    out.push_back(btn("mBtnYes.png", 110, 44, kOrange, {"レビューする", "Review"}, 15));
     out.push_back({"pause_btn_stop.png", 50, 50, paintPauseStop});
-    out.push_back({"pause_base.png", 244, 200, paintPauseBase});
-    out.push_back({"mModalBack.png", 280, 200, paintReviewBack});
+    out.push_back(localized({"pause_base.png", 244, 200, paintPauseBase}));
+    out.push_back(localized({"mModalBack.png", 280, 200, paintReviewBack}));
     out.push_back({"select_btn_red.png", 58, 60, [](cairo_t* c) { selectButton(c, kRed, false); }});
     out.push_back({"select_btn_blue.png", 58, 60, [](cairo_t* c) { selectButton(c, kBlue, false); }});
     out.push_back({"select_btn_key.png", 58, 60, [](cairo_t* c) { selectButton(c, 0x9aa0ae, true); }});
@@ -401,7 +412,7 @@ void addUiPictures(std::vector<Picture>& out) {
     out.push_back({"other_time_base.png", 150, 14, paintTimeBase});
     out.push_back({"other_time_black.png", 150, 14, paintTimeBlack});
     out.push_back({"other_time_waku.png", 192, 30, paintTimeFrame});
-    out.push_back({"game_btn_back.png", 320, 112, paintBottomPanel});
+    out.push_back(localized({"game_btn_back.png", 320, 112, paintBottomPanel}));
     out.push_back({"game_btn_jump.png", 296, 80, [](cairo_t* c) { paintJumpStrip(c, true); }});
     out.push_back({"moji_goal.png", 240, 80, [](cairo_t* c) {
                        paintWord(c, "GOAL!", 240, 80, hex(0xfff27a), hex(0xff9a1a), hex(0xb8300a), 56);
@@ -409,7 +420,7 @@ void addUiPictures(std::vector<Picture>& out) {
     out.push_back({"moji_miss.png", 240, 80, [](cairo_t* c) {
                        paintWord(c, "MISS...", 240, 80, hex(0xd0e4ff), hex(0x5a7ac8), hex(0x1e2a5a), 52);
                    }});
-    out.push_back({"icon_back.png", 320, 90, paintIconBack});
+    out.push_back(localized({"icon_back.png", 320, 90, paintIconBack}));
     out.push_back({"icon_new.png", 26, 16, paintNewBadge});
     out.push_back({"kite2.png", 57, 57, [](cairo_t* c) { appIcon(c, 0x7ad0ff, 0x2a7ae0, kiteGlyph); }});
     out.push_back({"arrow.png", 57, 57, [](cairo_t* c) { appIcon(c, 0x9ae07a, 0x2a9a4a, arrowGlyph); }});
