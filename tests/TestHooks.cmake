@@ -87,3 +87,8 @@ set_tests_properties(fonts_from_the_app PROPERTIES SKIP_RETURN_CODE 77
 add_test(NAME readme_flags COMMAND ${CMAKE_COMMAND} -DBLAZE=$<TARGET_FILE:blaze>
          -DREADME=${PROJECT_SOURCE_DIR}/README.md -DMANPAGE=${PROJECT_BINARY_DIR}/dist/blaze.6
          -P ${PROJECT_SOURCE_DIR}/tests/CheckReadmeFlags.cmake)
+
+# The language choice lives in the shared start-up.
+if(TARGET test_language)
+  target_link_libraries(test_language PRIVATE blaze_app)
+endif()

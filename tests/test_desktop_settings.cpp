@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -42,8 +43,9 @@ protected:
     std::vector<std::string> logs;
 };
 
-DesktopSettings make(bool muted, int volume, bool fullscreen, int w, int h) {
+DesktopSettings make(bool muted, int volume, bool fullscreen, int w, int h, const char* language = "") {
     DesktopSettings s;
+    s.language = language;
     s.muted = muted;
     s.volume = volume;
     s.fullscreen = fullscreen;
@@ -74,6 +76,9 @@ TEST_F(SettingsFile, ReadsWhatMakesSenseAndKeepsDefaultsForTheRest) {
         {"no equals sign", "volume 50\n", defaults, true},
         {"unknown key", "colour=red\nvolume=30\n", make(false, 30, false, 0, 0), true},
         {"binary junk", "\x7f" "ELF\x01\x02\x00\xff\xfe=\x80\n", defaults, true},
+        {"language", "language=en\n", make(false, 100, false, 0, 0, "en"), false},
+        {"language follows the system", "language=\n", defaults, false},
+        {"unknown language", "language=fr\nlanguage=EN\n", defaults, true},
     };
     for (const ReadCase& c : cases) {
         logs.clear();
@@ -91,9 +96,24 @@ TEST_F(SettingsFile, MissingFileGivesDefaultsAndSaysSo) {
     EXPECT_NE(logs[0].find("settings.ini"), std::string::npos) << logs[0];
 }
 
+// The look before the launch reads the same settings and logs nothing (the run's trace stays).
+TEST_F(SettingsFile, PeekReadsTheSameWithoutALogLine) {
+    for (const char* text : {"language=en\nvolume=20\n", "language=fr\n"}) {
+        write(text);
+        logs.clear();
+        const DesktopSettings peeked = DesktopSettings::peek(dir());
+        EXPECT_TRUE(logs.empty()) << text;
+        EXPECT_TRUE(peeked == DesktopSettings::load(dir())) << text;
+    }
+    std::remove((dir() + DesktopSettings::kFileName).c_str());
+    logs.clear();
+    EXPECT_TRUE(DesktopSettings::peek(dir()) == DesktopSettings());
+    EXPECT_TRUE(logs.empty());
+}
+
 TEST_F(SettingsFile, SaveReadsBackAndReplacesTheOldFileWhole) {
     write("volume=10\nlots of old text that must not survive\n");
-    const DesktopSettings s = make(true, 30, true, 384, 682);
+    const DesktopSettings s = make(true, 30, true, 384, 682, "ja");
     ASSERT_TRUE(s.save(dir()));
     EXPECT_TRUE(DesktopSettings::load(dir()) == s);
     EXPECT_EQ(read().find("old text"), std::string::npos);
@@ -128,11 +148,12 @@ TEST_F(SettingsFile, TwoCopiesDoNotUndoEachOthersChanges) {
     b.muted = true;
     ASSERT_TRUE(b.save(dir()));
     a.fullscreen = true;
+    a.language = "en";
     ASSERT_TRUE(a.save(dir()));
     b.windowWidth = 360;
     b.windowHeight = 640;
     ASSERT_TRUE(b.save(dir()));
-    EXPECT_TRUE(DesktopSettings::load(dir()) == make(true, 30, true, 360, 640)) << read();
+    EXPECT_TRUE(DesktopSettings::load(dir()) == make(true, 30, true, 360, 640, "en")) << read();
     EXPECT_EQ(dbtest::listDir(data.path()), std::vector<std::string>({"settings.ini"}));
 }
 

@@ -1,0 +1,106 @@
+// The player's language: the choice from the flag, the settings and the system's locales, and
+// a run in English showing the English pictures with the same trace as one in Japanese.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Language.h"
+#include "OffscreenRun.h"
+#include "engine/FileUtils.h"
+
+namespace {
+
+struct ChoiceCase {
+    const char* what;
+    const char* flag;
+    const char* settings;
+    std::vector<std::string> locales;
+    const char* expected;
+};
+
+const ChoiceCase kChoices[] = {
+    {"system Japanese", "", "", {"ja_JP.UTF-8"}, "ja"},
+    {"system English", "", "", {"en_US.UTF-8"}, "en"},
+    {"system German: English", "", "", {"de_DE.UTF-8"}, "en"},
+    {"the C locale names none", "", "", {"C"}, "ja"},
+    {"POSIX names none", "", "", {"POSIX"}, "ja"},
+    {"no locale at all", "", "", {}, "ja"},
+    {"the first that names a language", "", "", {"C", "de_DE", "ja_JP"}, "en"},
+    {"Japanese first", "", "", {"ja", "en_US"}, "ja"},
+    {"settings over the system", "", "en", {"ja_JP.UTF-8"}, "en"},
+    {"settings Japanese over an English system", "", "ja", {"en_US.UTF-8"}, "ja"},
+    {"an unknown setting is no choice", "", "fr", {"C"}, "ja"},
+    {"flag over the settings", "ja", "en", {"en_US.UTF-8"}, "ja"},
+    {"flag English on the C locale", "en", "", {"C"}, "en"},
+    {"flag over settings and system", "en", "ja", {"ja_JP.UTF-8"}, "en"},
+};
+
+class LanguageChoice : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(LanguageChoice, FlagThenSettingsThenSystem) {
+    const ChoiceCase& c = GetParam();
+    EXPECT_EQ(chooseLanguage(c.flag, c.settings, c.locales), c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LanguageChoice, ::testing::ValuesIn(kChoices),
+                         [](const ::testing::TestParamInfo<ChoiceCase>& i) {
+                             std::string n = i.param.what;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct LanguageRun {
+    std::vector<std::string> trace;
+    std::string screenshot;  // the help scene's pixels, as PNG bytes
+};
+
+// The first launch (the help scene) in `language`, with its screenshot.
+LanguageRun runIn(const std::string& language, const std::string& png) {
+    OffscreenRun::Options o;
+    o.draw = true;
+    OffscreenRun run(o);
+    applyLanguage(language);
+    run.launch();
+    run.step(3);
+    EXPECT_TRUE(run.screenshot(png));
+    // Every English picture is found in the English folder, every other one where it always is.
+    const std::string root = eng::FileUtils::getInstance()->fullPathForFilename("help_back.png");
+    if (language == "en") {
+        for (const auto& e : std::filesystem::directory_iterator(std::string(BLAZE_TEST_RESOURCES) + "/en/Retina")) {
+            const std::string name = e.path().filename().string();
+            const std::string found = eng::FileUtils::getInstance()->fullPathForFilename(name);
+            EXPECT_NE(found.find("/en/Retina/" + name), std::string::npos) << found;
+        }
+    } else {
+        EXPECT_EQ(root.find("/en/"), std::string::npos) << root;
+    }
+    const std::string plain = eng::FileUtils::getInstance()->fullPathForFilename("player_none.png");
+    EXPECT_EQ(plain.find("/en/"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("/Retina/player_none.png"), std::string::npos) << plain;
+    return {run.trace(), bytesOf(png)};
+}
+
+TEST(LanguageRun, EnglishShowsTheEnglishPicturesWithTheSameTrace) {
+    const std::string dir = ::testing::TempDir();
+    const LanguageRun ja = runIn("ja", dir + "/blaze-help-ja.png");
+    const LanguageRun en = runIn("en", dir + "/blaze-help-en.png");
+    ASSERT_FALSE(ja.screenshot.empty());
+    ASSERT_FALSE(en.screenshot.empty());
+    EXPECT_NE(ja.screenshot, en.screenshot) << "the help scene looks the same in both languages";
+    EXPECT_EQ(ja.trace, en.trace);
+    // A run ends with the default again: no language folder.
+    EXPECT_EQ(eng::FileUtils::getInstance()->getLanguageFolder(), "");
+}
+
+}  // namespace
