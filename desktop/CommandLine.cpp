@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "Language.h"
 #include "ResourceRoot.h"
 #include "Rounds.h"
 
@@ -50,6 +51,8 @@ const char kUsage[] =
     "  --trace                one JSON object per line on standard output for every sound,\n"
     "                         log line, bridge call, HTTP request, scene change and the exit\n"
     "  --no-browser           do not open web pages or the share dialog (only log them)\n"
+    "  --lang LANG            the pictures' language, ja or en (default: settings.ini's\n"
+    "                         language, else the system's: ja for Japanese, else en)\n"
     "  --icon-server ORIGIN   origin of the promotion icon server (env BLAZE_ICON_SERVER)\n"
     "  --store-host HOST      host of the app store (env BLAZE_STORE_HOST)\n"
     "  --developer-id ID      the maker's developer id on the store (env BLAZE_DEVELOPER_ID)\n"
@@ -246,6 +249,8 @@ std::optional<int> CommandLine::read(int argc, char** argv, const std::string& s
            [](const std::string&) { return std::string("--script needs a file"); });
     app.add_flag("--trace", o.trace);
     app.add_flag("--no-browser", o.noBrowser);
+    checked(app.add_option("--lang", o.language), holds(isKnownLanguage, "LANG"),
+           [](const std::string& v) { return "--lang needs ja or en" + got(v); });
     const struct {
         const char* name;
         std::string* value;

@@ -287,6 +287,8 @@ TEST_F(BlazeProgram, BadFlagsExitWith2AndNameTheFlag) {
         {"--round 21", "--round"},
         {"--round two", "--round"},
         {"--seed x", "--seed"},
+        {"--lang fr", "--lang needs ja or en, got 'fr'"},
+        {"--lang", "--lang needs a value"},
         {"--offscreen=yes", "--offscreen"},
         {"--offscreen=", "--offscreen takes no value"},
         {"--fullscreen==", "--fullscreen takes no value"},
@@ -426,7 +428,8 @@ TEST_F(BlazeProgram, HelpListsEveryFlag) {
     EXPECT_EQ(r.exit, 0);
     for (const char* flag : {"--offscreen", "--frames", "--window", "--data-dir", "--resources", "--round",
                              "--seed", "--script", "--trace", "--no-browser", "--icon-server",
-                             "--store-host", "--developer-id", "--version", "--fullscreen", "--reset-records"})
+                             "--store-host", "--developer-id", "--version", "--fullscreen", "--reset-records",
+                             "--lang"})
         EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
 }
 
