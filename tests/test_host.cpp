@@ -8,8 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <sstream>
+#include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -421,6 +422,46 @@ TEST_F(BlazeProgram, ADataDirectoryThatCannotBeMadeIsNamed) {
         EXPECT_NE(r.err.find("Not a directory"), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+}
+
+// The pictures' language: --lang, else settings.ini's language, else the system's (LANG and
+// LANGUAGE on the desktop). The first launch's help page shows which one a run took.
+TEST_F(BlazeProgram, TheLanguageComesFromTheFlagTheSettingsOrTheSystem) {
+    const fs::path script = write("shot.script", "3 screenshot help.png\n4 quit\n");
+    struct Case {
+        const char* what;
+        const char* env;
+        const char* settings;  // settings.ini's text, or null for none
+        const char* flag;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {"C locale", "LANG=C.UTF-8", nullptr, "", "ja"},
+        {"Japanese system", "LANG=ja_JP.UTF-8", nullptr, "", "ja"},
+        {"German system", "LANG=de_DE.UTF-8", nullptr, "", "en"},
+        {"fallback list", "LANG=C LANGUAGE=en_GB:ja", nullptr, "", "en"},
+        {"settings over the system", "LANG=de_DE.UTF-8", "language=ja\n", "", "ja"},
+        {"flag over the settings", "LANG=ja_JP.UTF-8", "language=ja\n", "--lang en", "en"},
+        {"flag on the C locale", "LANG=C", nullptr, "--lang=en", "en"},
+    };
+    std::map<std::string, std::string> looks;  // language -> the help page's pixels
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path data = dir_ / ("data" + std::to_string(n++));
+        fs::create_directories(data);
+        if (c.settings) std::ofstream(data / "settings.ini") << c.settings;
+        fs::remove(dir_ / "help.png");
+        Result r = blaze("--offscreen --seed 1 --data-dir '" + data.string() + "' --script '" + script.string() +
+                             "' " + c.flag,
+                         std::string("LANGUAGE= ") + c.env);
+        ASSERT_EQ(r.exit, 0) << c.what << ": " << r.err;
+        const std::string png = readFile(dir_ / "help.png");
+        ASSERT_FALSE(png.empty()) << c.what;
+        const auto at = looks.emplace(c.shows, png).first;
+        EXPECT_EQ(at->second, png) << c.what << " should show the " << c.shows << " pictures";
+    }
+    ASSERT_EQ(looks.size(), 2u);
+    EXPECT_NE(looks["ja"], looks["en"]);
 }
 
 TEST_F(BlazeProgram, HelpListsEveryFlag) {
