@@ -227,7 +227,7 @@ void paintBottomPanel(cairo_t* cr) {
 void paintPauseBase(cairo_t* cr) {
     const double w = 244, h = 200;
     panel(cr, w, h, say("ポーズ", "Pause"));
-    text(cr, say("ゲームを やめますか？", "Give up this round?"), w / 2, 76, darkText(16));
+    text(cr, say("ゲームを やめますか？", "Stop playing?"), w / 2, 76, darkText(16));
     Text s = darkText(10.5);
     s.bold = false;
     s.fill = hex(0x8a5a3a);
