@@ -632,8 +632,9 @@ void drawDaruma(cairo_t* cr) {
     cairo_move_to(cr, 19, 31); cairo_curve_to(cr, 22, 28.5, 25, 29.5, 26, 30.5);
     cairo_move_to(cr, 33, 31); cairo_curve_to(cr, 30, 28.5, 27, 29.5, 26, 30.5);
     cairo_stroke(cr);
-    // golden belly mark
+    // golden belly mark, the doll's own in every language
     Text t;
+    t.family = "IPAGothic";
     t.size = 11;
     t.fill = gold;
     t.outline = line;
