@@ -52,13 +52,15 @@ shoot() {
 
 shoot ja
 shoot en
+# No time stamps in the files: a retake of the same pictures gives the same bytes.
+STAMPLESS=(-define png:exclude-chunks=date,time)
 rm -rf docs/screenshots
 tiles=()
 for lang in ja en; do
   mkdir -p "docs/screenshots/$lang"
-  for f in "$WORK/$lang"/*.png; do convert "$f" -resize 320x568 "docs/screenshots/$lang/$(basename "$f")"; done
+  for f in "$WORK/$lang"/*.png; do convert "$f" -resize 320x568 "${STAMPLESS[@]}" "docs/screenshots/$lang/$(basename "$f")"; done
   tiles+=("docs/screenshots/$lang"/*.png null:)  # 11 scenes and a gap: two rows of six
 done
-montage "${tiles[@]}" -tile 6x -geometry 240x426+6+6 -background '#222' docs/contact-sheet.png
+montage "${tiles[@]}" -tile 6x -geometry 240x426+6+6 -background '#222' "${STAMPLESS[@]}" docs/contact-sheet.png
 rm -rf "$WORK"
 echo "docs/contact-sheet.png"
