@@ -103,4 +103,30 @@ TEST(LanguageRun, EnglishShowsTheEnglishPicturesWithTheSameTrace) {
     EXPECT_EQ(eng::FileUtils::getInstance()->getLanguageFolder(), "");
 }
 
+// A switch while the game runs (an options screen's) shows the other pictures from the next
+// scene on, also those already loaded in the first language: the help page seen in Japanese,
+// then the title, a switch to English and the help page again, looks as in an English run.
+TEST(LanguageRun, ASwitchWhileRunningReloadsThePicturesOfTheNextScene) {
+    const auto helpAgain = [](const char* first, const std::string& png) {
+        OffscreenRun::Options o;
+        o.draw = true;
+        OffscreenRun run(o);
+        applyLanguage(first);
+        run.launch();
+        run.step(3);
+        run.tap(160, 284);  // the help page: any touch leads to the title
+        run.step(60);
+        applyLanguage("en");
+        run.tap(64, 163);   // the title's help button
+        run.step(60);
+        EXPECT_TRUE(run.screenshot(png));
+        return bytesOf(png);
+    };
+    const std::string dir = ::testing::TempDir();
+    const std::string switched = helpAgain("ja", dir + "/blaze-help-switched.png");
+    const std::string english = helpAgain("en", dir + "/blaze-help-english.png");
+    ASSERT_FALSE(english.empty());
+    EXPECT_EQ(switched, english);
+}
+
 }  // namespace
