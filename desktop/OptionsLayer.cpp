@@ -12,6 +12,7 @@
 #include "Util.h"
 #include "engine/Director.h"
 #include "engine/Events.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
@@ -131,7 +132,10 @@ std::vector<WindowPreset> OptionsLayer::windowPresets(int displayW, int displayH
 }
 
 OptionsLanguage OptionsLayer::languageOf(const std::string& setting) {
-    return setting == "en" ? OptionsLanguage::English : OptionsLanguage::Japanese;
+    // Nothing kept: the language the pictures are in (the flag's or the system's).
+    const bool english = setting.empty() ? eng::FileUtils::getInstance()->getLanguageFolder() == "en"
+                                         : setting == "en";
+    return english ? OptionsLanguage::English : OptionsLanguage::Japanese;
 }
 
 void OptionsLayer::addEntries(Scene* scene, DesktopControls& controls) {

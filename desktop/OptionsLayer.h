@@ -51,7 +51,7 @@ public:
     /// The sizes offered on a display of `displayW` x `displayH` pixels: 1x, 1.5x and 2x of the
     /// game's 320 x 568 where they fit, then the largest of the game's shape that fits.
     static std::vector<WindowPreset> windowPresets(int displayW, int displayH);
-    /// The language the screen speaks for a settings.ini `language` value.
+    /// The language the screen speaks for a settings.ini `language` value ("": the pictures').
     static OptionsLanguage languageOf(const std::string& setting);
 
 private:

@@ -77,7 +77,7 @@ TEST_F(SettingsFile, ReadsWhatMakesSenseAndKeepsDefaultsForTheRest) {
         {"unknown key", "colour=red\nvolume=30\n", make(false, 30, false, 0, 0), true},
         {"binary junk", "\x7f" "ELF\x01\x02\x00\xff\xfe=\x80\n", defaults, true},
         {"language", "language=en\n", make(false, 100, false, 0, 0, "en"), false},
-        {"language follows the system", "language=\n", defaults, false},
+        {"an empty language is no choice", "language=\n", defaults, true},
         {"unknown language", "language=fr\nlanguage=EN\n", defaults, true},
     };
     for (const ReadCase& c : cases) {
