@@ -20,6 +20,7 @@
 #include "db_support.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Host.h"
 #include "game_support.h"
 
@@ -101,6 +102,27 @@ TEST_F(OptionsSettings, KeysAndLanguageReadBackAsWritten) {
     EXPECT_TRUE(back == s) << read();
     EXPECT_EQ(back.keys.key(Action::Jump), "Z");
     EXPECT_EQ(back.keys.key(Action::Confirm), "Return");
+}
+
+// While no language is kept the screen speaks the one the pictures are in (the flag's or the
+// system's); a kept one is the screen's language (the pictures follow it at the next start).
+TEST(OptionsWords, FollowThePicturesUntilALanguageIsKept) {
+    eng::FileUtils* fu = eng::FileUtils::getInstance();
+    const struct {
+        const char* pictures;  // the language folder
+        const char* kept;
+        OptionsLanguage speaks;
+    } cases[] = {
+        {"", "", OptionsLanguage::Japanese},
+        {"en", "", OptionsLanguage::English},
+        {"en", "ja", OptionsLanguage::Japanese},
+        {"", "en", OptionsLanguage::English},
+    };
+    for (const auto& c : cases) {
+        fu->setLanguageFolder(c.pictures);
+        EXPECT_EQ(OptionsLayer::languageOf(c.kept), c.speaks) << "'" << c.pictures << "' '" << c.kept << "'";
+    }
+    fu->setLanguageFolder("");
 }
 
 TEST_F(OptionsSettings, ASetWithAKeyTwiceOrAFixedKeyKeepsTheDefaultKeys) {
