@@ -9,6 +9,7 @@
 
 #include "DBWrapper.h"
 #include "RecordStore.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 
 using namespace eng;
@@ -79,10 +80,12 @@ struct Texts {
 constexpr int kJapanese = 0, kEnglish = 1;
 const Texts kTexts[] = {
     {"ステージ%d  ベスト %s  ちょうせん %dかい  クリア %dかい", "--", "しんきろく！ のこり %sびょう"},
-    {"Stage %d  Best %s  Tries %d  Clears %d", "--", "New record! %s s left"},
+    {"Round %d  Best %s  Tries %d  Clears %d", "--", "New record! %s s left"},
 };
-// The language the player reads: Japanese until the game lets the player choose English.
-const Texts& texts() { return kTexts[kJapanese]; }
+// The language the player reads: the pictures' (English when their English folder is searched).
+const Texts& texts() {
+    return kTexts[eng::FileUtils::getInstance()->getLanguageFolder() == "en" ? kEnglish : kJapanese];
+}
 }  // namespace
 
 void RoundRecord::add(const RoundRecord& change) {

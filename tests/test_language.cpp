@@ -11,6 +11,7 @@
 
 #include "Language.h"
 #include "OffscreenRun.h"
+#include "RoundRecord.h"
 #include "engine/FileUtils.h"
 
 namespace {
@@ -101,6 +102,21 @@ TEST(LanguageRun, EnglishShowsTheEnglishPicturesWithTheSameTrace) {
     EXPECT_EQ(ja.trace, en.trace);
     // A run ends with the default again: no language folder.
     EXPECT_EQ(eng::FileUtils::getInstance()->getLanguageFolder(), "");
+}
+
+// The records' lines are words, not pictures: they follow the pictures' language.
+TEST(LanguageRecords, TheRecordLinesFollowThePicturesLanguage) {
+    RoundRecord r;
+    r.tries = 3;
+    r.clears = 1;
+    r.bestLeftCs = 456;
+    eng::FileUtils* fu = eng::FileUtils::getInstance();
+    fu->setLanguageFolder("en");
+    EXPECT_EQ(RoundRecord::selectText(5, r).rfind("Round 5", 0), 0u) << RoundRecord::selectText(5, r);
+    EXPECT_EQ(RoundRecord::newBestText(456).rfind("New record!", 0), 0u) << RoundRecord::newBestText(456);
+    fu->setLanguageFolder("");
+    EXPECT_EQ(RoundRecord::selectText(5, r).rfind("ステージ5", 0), 0u) << RoundRecord::selectText(5, r);
+    EXPECT_EQ(RoundRecord::newBestText(456).rfind("しんきろく", 0), 0u) << RoundRecord::newBestText(456);
 }
 
 // A switch while the game runs (an options screen's) shows the other pictures from the next
