@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Bridge.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Trace.h"
 
@@ -56,5 +57,13 @@ void NativeBridge::showAll() { callActivity("showAllJNI", kSigNoArgs, {}); }
 void NativeBridge::hideAll() { callActivity("hideAllJNI", kSigNoArgs, {}); }
 
 void NativeBridge::btnTweete(const char* text, const char* picturePath) {
-    callActivity("btnTweete", kSigTwoStrings, {text, picturePath});
+    // The activity opens the picture by its path under the resource root, without the file
+    // search: a picture of the chosen language is named by its path in the language folder.
+    std::string picture = picturePath ? picturePath : "";
+    const eng::FileUtils* files = eng::FileUtils::getInstance();
+    const std::string& language = files->getLanguageFolder();
+    if (!language.empty() && !picture.empty() && picture.front() != '/' &&
+        files->isFileExist(language + "/" + picture))
+        picture = language + "/" + picture;
+    callActivity("btnTweete", kSigTwoStrings, {text, picture.c_str()});
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Language.h"
+#include "NativeBridge.h"
 #include "OffscreenRun.h"
 #include "RoundRecord.h"
 #include "engine/FileUtils.h"
@@ -102,6 +103,28 @@ TEST(LanguageRun, EnglishShowsTheEnglishPicturesWithTheSameTrace) {
     EXPECT_EQ(ja.trace, en.trace);
     // A run ends with the default again: no language folder.
     EXPECT_EQ(eng::FileUtils::getInstance()->getLanguageFolder(), "");
+}
+
+// The phone's activity opens the share picture by its path under the resource root, without
+// the file search: in English the bridge names the English picture, in Japanese the usual one.
+TEST(LanguageShare, TheSharePictureIsTheOneOfThePicturesLanguage) {
+    for (const std::string language : {"ja", "en"}) {
+        OffscreenRun::Options o;
+        OffscreenRun run(o);
+        applyLanguage(language);
+        run.launch();
+        run.step(1);
+        NativeBridge::btnTweete("text", "Retina/twitter_title.png");
+        const std::string wanted = language == "en" ? "\"en/Retina/twitter_title.png\"" : "\"Retina/twitter_title.png\"";
+        bool found = false;
+        for (const std::string& line : run.trace()) {
+            if (line.find("\"btnTweete\"") != std::string::npos) found = line.find(wanted) != std::string::npos;
+        }
+        EXPECT_TRUE(found) << language << ": no share of " << wanted;
+        if (language == "en") {
+            EXPECT_TRUE(std::filesystem::exists(std::string(BLAZE_TEST_RESOURCES) + "/en/Retina/twitter_title.png"));
+        }
+    }
 }
 
 // The records' lines are words, not pictures: they follow the pictures' language.
