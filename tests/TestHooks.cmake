@@ -92,3 +92,8 @@ add_test(NAME readme_flags COMMAND ${CMAKE_COMMAND} -DBLAZE=$<TARGET_FILE:blaze>
 if(TARGET test_language)
   target_link_libraries(test_language PRIVATE blaze_app)
 endif()
+
+# The background-decode cases build their PNG files with zlib (tests/png_build.h).
+if(TARGET test_engine_textures)
+  target_link_libraries(test_engine_textures PRIVATE z)
+endif()

@@ -25,6 +25,7 @@
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/Renderer.h"
+#include "engine/Texture.h"
 #include "engine/Trace.h"
 #include "engine/platform/Backend.h"
 #include "engine/platform/Platform.h"
@@ -227,6 +228,8 @@ bool Host::init(const HostConfig& cfg) {
     // Unpaced runs must give the same trace every time: a response is then delivered in a
     // frame fixed by when it was asked for, never by how fast the network answered.
     HttpClient::getInstance()->setLockstep(!pending_->platform->pacesFrames());
+    // A window shows a fade while the next scene's pictures decode; an unpaced run decodes in place.
+    TextureCache::setDecodeInBackground(pending_->platform->pacesFrames());
     // Sound is a nicety: without a device the game runs silent. Without a display there is
     // no game to hear, and probing the sound devices would only add their complaints.
     if (pending_->platform->hasAudioOutput() && pending_->platform->viewError().empty())
@@ -517,6 +520,7 @@ void Host::shutdown() {
     HttpClient::getInstance()->reset();
     Director::reset();
     AutoreleasePool::drain();
+    TextureCache::setDecodeInBackground(false);
     SoundEffects::getInstance()->closeDevice();
     SoundEffects::getInstance()->reset();
     renderer_.reset();

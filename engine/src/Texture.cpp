@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <utility>
 
 #include "engine/Director.h"
@@ -67,12 +68,36 @@ Texture2D::~Texture2D() {
 
 bool Texture2D::initWithImage(const Image* image) {
     if (!image || image->getWidth() <= 0 || image->getHeight() <= 0) return false;
-    width_ = image->getWidth();
-    height_ = image->getHeight();
+    setSize(image->getWidth(), image->getHeight());
     rgba_ = image->getRGBA();
+    return true;
+}
+
+void Texture2D::initDecoding(int w, int h, std::future<Pixels> decoding) {
+    setSize(w, h);
+    decoding_ = std::move(decoding);
+}
+
+void Texture2D::setSize(int w, int h) {
+    width_ = w;
+    height_ = h;
     float s = Director::getInstance()->getContentScaleFactor();
     scale_ = s > 0 ? s : 1.0f;
-    return true;
+}
+
+const std::vector<uint8_t>& Texture2D::getRGBA() const {
+    if (decoding_.valid()) {
+        Pixels p = decoding_.get();
+        const std::size_t bytes = std::size_t(width_) * std::size_t(height_) * kBytesPerPixel;
+        if (p.width == width_ && p.height == height_ && p.rgba.size() == bytes) {
+            rgba_ = std::move(p.rgba);
+        } else {
+            // The header promised a picture the rest of the file does not hold: it stays blank.
+            log(LOG_ERROR, "engine", "picture cannot be decoded: %s", name_.c_str());
+            rgba_.assign(bytes, 0);
+        }
+    }
+    return rgba_;
 }
 
 Size Texture2D::getContentSize() const { return Size(float(width_) / scale_, float(height_) / scale_); }
@@ -82,7 +107,30 @@ Size Texture2D::getContentSize() const { return Size(float(width_) / scale_, flo
 namespace {
 // The largest picture file read from the resources: the game's largest is about 0.2 MB.
 constexpr long long kMaxPictureFileBytes = 32LL * 1024 * 1024;
+// A side longer than this in a PNG header is no picture of ours: it is decoded in place, where
+// a failure is reported at once.
+constexpr uint32_t kMaxBackgroundSide = 8192;
+
+uint32_t bigEndian32(const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+/// The size a PNG file's header gives (its signature, then the IHDR chunk), or false.
+bool pngHeaderSize(const std::vector<unsigned char>& bytes, int& w, int& h) {
+    static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    constexpr std::size_t kWidthAt = 16, kHeightAt = 20, kHeaderEnd = 24, kChunkTypeAt = 12;
+    if (bytes.size() < kHeaderEnd) return false;
+    if (std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0) return false;
+    if (std::memcmp(bytes.data() + kChunkTypeAt, "IHDR", 4) != 0) return false;
+    const uint32_t pw = bigEndian32(bytes.data() + kWidthAt), ph = bigEndian32(bytes.data() + kHeightAt);
+    if (pw == 0 || ph == 0 || pw > kMaxBackgroundSide || ph > kMaxBackgroundSide) return false;
+    w = int(pw);
+    h = int(ph);
+    return true;
+}
 }  // namespace
+
+bool TextureCache::decodeInBackground_ = false;
 
 Texture2D* TextureCache::addImage(const std::string& file) {
     FileUtils* fu = FileUtils::getInstance();
@@ -112,14 +160,25 @@ Texture2D* TextureCache::addImage(const std::string& file) {
         return nullptr;
     }
     // `path` is the resolved file: read it as it is, never look it up a second time.
-    const std::vector<unsigned char> bytes = FileUtils::readFile(path);
-    Image image;
-    if (!image.initWithImageData(bytes.data(), bytes.size())) {
-        log(LOG_ERROR, "engine", "picture cannot be decoded: %s", file.c_str());
-        return nullptr;
-    }
+    std::vector<unsigned char> bytes = FileUtils::readFile(path);
     auto* tex = new Texture2D();
-    tex->initWithImage(&image);
+    int w = 0, h = 0;
+    platform::Backend* backend = platform::installed();
+    if (decodeInBackground_ && backend && pngHeaderSize(bytes, w, h)) {
+        tex->initDecoding(w, h, std::async(std::launch::async, [backend, bytes = std::move(bytes)] {
+                              Pixels pixels;
+                              backend->decodePicture(bytes.data(), bytes.size(), pixels);
+                              return pixels;
+                          }));
+    } else {
+        Image image;
+        if (!image.initWithImageData(bytes.data(), bytes.size())) {
+            log(LOG_ERROR, "engine", "picture cannot be decoded: %s", file.c_str());
+            tex->release();
+            return nullptr;
+        }
+        tex->initWithImage(&image);
+    }
     tex->setName(file);
     tex->path_ = path;
     tex->searchGeneration_ = fu->searchGeneration();

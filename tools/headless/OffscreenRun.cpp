@@ -37,7 +37,7 @@ OffscreenRun::OffscreenRun(const Options& o) : opt_(o) {
     // The offscreen frame, pictures and text come from the SDL backend.
     eng::sdl::install();
     eng::HostConfig cfg;
-    cfg.offscreen = true;
+    cfg.offscreen = !opt_.window;
     cfg.title = APP_NAME;
     cfg.frameWidth = opt_.frameWidth;
     cfg.frameHeight = opt_.frameHeight;

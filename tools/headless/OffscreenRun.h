@@ -19,6 +19,8 @@ public:
         std::string resourceRoot;
         long seed = 1;
         bool draw = false;
+        /// A real window on the display, paced by the wall clock, instead of the offscreen frame.
+        bool window = false;
     };
     OffscreenRun();
     explicit OffscreenRun(const Options& o);

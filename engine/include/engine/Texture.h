@@ -1,6 +1,7 @@
 // Pictures: decoded images, textures made from them, and the cache that shares textures by name.
 #pragma once
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,7 +55,8 @@ public:
     /// The file name it was loaded from (bare, as asked for), or "" for a picture from memory.
     const std::string& getName() const { return name_; }
     void setName(const std::string& n) { name_ = n; }
-    const std::vector<uint8_t>& getRGBA() const { return rgba_; }
+    /// The pixels; waits for them when they are still being decoded in the background.
+    const std::vector<uint8_t>& getRGBA() const;
     /// Whether a renderer's canvas holds an upload of it.
     bool isUploaded() const { return uploadedTo_ != nullptr; }
 
@@ -70,7 +72,12 @@ private:
     // The file search's generation when `path_` was last found for `name_`.
     unsigned searchGeneration_ = 0;
     friend class TextureCache;
-    std::vector<uint8_t> rgba_;
+    /// Takes the size from the file's header; the pixels come from `decoding` on first use.
+    void initDecoding(int w, int h, std::future<Pixels> decoding);
+    void setSize(int w, int h);
+    mutable std::vector<uint8_t> rgba_;
+    // Pixels still being decoded off the main thread (windowed runs only).
+    mutable std::future<Pixels> decoding_;
 };
 
 /// Shares textures by file name for the life of the director.
@@ -89,8 +96,13 @@ public:
     void removeUnusedTextures();
     void removeAllTextures();
     ~TextureCache();
+    /// Whether PNG files are decoded on a worker thread, the texture taking its size from the
+    /// file's header at once and its pixels when first drawn: a windowed run builds a scene
+    /// during a fade without a long frame. Offscreen runs decode in place.
+    static void setDecodeInBackground(bool on) { decodeInBackground_ = on; }
 
 private:
+    static bool decodeInBackground_;
     std::map<std::string, Texture2D*> textures_;
 };
 
