@@ -4,7 +4,9 @@
 // longest of the rest, and the time from the start of the program to the end of the first
 // window frame.
 //
-//   frame_times [WIDTH HEIGHT]       (default 518 x 921: the window on a 1024-pixel-high display)
+//   frame_times [--smoke] [WIDTH HEIGHT]
+//     default 518 x 921: the desktop's window on a 1024-pixel-high display. --smoke plays only
+//     the first second, unpaced (a quick check that the program still opens and plays).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,7 @@ constexpr int kFramesAfterChange = 90;
 // before the new scene is traced as running).
 constexpr unsigned long kChangeFrames = 60;
 constexpr int kMaxFrames = 3000;
+constexpr int kSmokeFrames = 60;
 // Frames are paced at the game's 60 steps a second, as in a window, so work off the main thread
 // has the time it has in play.
 constexpr std::chrono::microseconds kFrame(16667);
@@ -53,10 +56,16 @@ std::vector<eng::ScriptCommand> replayTaps(int round) {
 
 int main(int argc, char** argv) {
     const Clock::time_point start = Clock::now();
+    const bool smoke = argc > 1 && std::string(argv[1]) == "--smoke";
+    const int sizeAt = smoke ? 2 : 1;
     OffscreenRun::Options o;
     o.window = true;
-    o.frameWidth = argc > 2 ? std::atoi(argv[1]) : 518;
-    o.frameHeight = argc > 2 ? std::atoi(argv[2]) : 921;
+    o.frameWidth = argc > sizeAt + 1 ? std::atoi(argv[sizeAt]) : 518;
+    o.frameHeight = argc > sizeAt + 1 ? std::atoi(argv[sizeAt + 1]) : 921;
+    if (o.frameWidth <= 0 || o.frameHeight <= 0) {
+        std::fprintf(stderr, "usage: frame_times [--smoke] [WIDTH HEIGHT]\n");
+        return 2;
+    }
     Settings::iconServerOrigin = kNoIconServer;
     const std::vector<eng::ScriptCommand> taps = replayTaps(1);
     if (taps.empty()) {
@@ -75,7 +84,8 @@ int main(int argc, char** argv) {
     std::size_t nextTap = 0;
     int afterGoalChange = -1;
     double firstFrameMs = 0;
-    for (int f = 0; f < kMaxFrames && afterGoalChange != 0; ++f) {
+    const int maxFrames = smoke ? kSmokeFrames : kMaxFrames;
+    for (int f = 0; f < maxFrames && afterGoalChange != 0; ++f) {
         while (nextTap < taps.size() && taps[nextTap].frame <= run.frame()) {
             const eng::ScriptCommand& c = taps[nextTap++];
             run.tap(std::strtof(c.args[0].c_str(), nullptr), std::strtof(c.args[1].c_str(), nullptr));
@@ -86,13 +96,17 @@ int main(int argc, char** argv) {
         const Clock::time_point t1 = Clock::now();
         if (f == 0) firstFrameMs = ms(t1 - start);
         frameMs.push_back(ms(t1 - t0));
-        std::this_thread::sleep_until(t0 + kFrame);
+        if (!smoke) std::this_thread::sleep_until(t0 + kFrame);
         for (std::size_t i = traced; i < run.trace().size(); ++i)
             if (run.trace()[i].find("\"type\":\"scene\"") != std::string::npos) {
                 changes.push_back(frameMs.size() - 1);
                 if (nextTap >= taps.size() && afterGoalChange < 0) afterGoalChange = kFramesAfterChange;
             }
         if (afterGoalChange > 0) --afterGoalChange;
+    }
+    if (smoke) {
+        std::printf("%zu frames played\n", frameMs.size());
+        return frameMs.size() == std::size_t(kSmokeFrames) ? 0 : 1;
     }
     if (changes.size() < 2 || afterGoalChange != 0) {
         std::fprintf(stderr, "frame_times: the round did not end in a scene change\n");
