@@ -132,6 +132,7 @@ int main(int argc, char** argv) {
     std::printf("longest frame at a scene change: %.2f ms (frame %zu)   target: at most 8 ms\n", worstChange,
                 worstChangeAt);
     std::printf("longest other frame:             %.2f ms (frame %zu)\n", worstOther, worstOtherAt);
-    std::printf("first window frame drawn after:  %.1f ms from the start of the program\n", firstFrameMs);
+    // No sound device and no title first: not the desktop program's launch.
+    std::printf("first window frame drawn after:  %.1f ms from the start of this program\n", firstFrameMs);
     return 0;
 }

@@ -1,7 +1,9 @@
 // Images (decoded by the backend), textures and the texture cache.
 #include "engine/Texture.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <utility>
@@ -107,6 +109,9 @@ Size Texture2D::getContentSize() const { return Size(float(width_) / scale_, flo
 namespace {
 // The largest picture file read from the resources: the game's largest is about 0.2 MB.
 constexpr long long kMaxPictureFileBytes = 32LL * 1024 * 1024;
+// The worker's niceness: on a busy or single core the frames the fade draws come first, and the
+// decode takes the time between them.
+constexpr int kDecodeNiceness = 19;
 // A side longer than this in a PNG header is no picture of ours: it is decoded in place, where
 // a failure is reported at once.
 constexpr uint32_t kMaxBackgroundSide = 8192;
@@ -166,6 +171,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     platform::Backend* backend = platform::installed();
     if (decodeInBackground_ && backend && pngHeaderSize(bytes, w, h)) {
         tex->initDecoding(w, h, std::async(std::launch::async, [backend, bytes = std::move(bytes)] {
+                              ::setpriority(PRIO_PROCESS, id_t(::gettid()), kDecodeNiceness);  // this thread only
                               Pixels pixels;
                               backend->decodePicture(bytes.data(), bytes.size(), pixels);
                               return pixels;
