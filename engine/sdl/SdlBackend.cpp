@@ -26,6 +26,9 @@ public:
     std::unique_ptr<platform::Platform> makeWindowed() override { return sdl::makeWindowed(); }
     std::unique_ptr<platform::Platform> makeOffscreen() override { return sdl::makeOffscreen(); }
 
+    // SDL keeps a thread's error text until told; a thread it did not make never tells it.
+    void workerThreadEnds() override { SDL_TLSCleanup(); }
+
     bool decodePicture(const unsigned char* data, std::size_t len, Pixels& out) override {
         out = Pixels();
         if (!data || len == 0 || len > std::size_t(INT32_MAX)) return false;

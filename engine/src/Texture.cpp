@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "engine/Director.h"
@@ -170,10 +171,15 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     int w = 0, h = 0;
     platform::Backend* backend = platform::installed();
     if (decodeInBackground_ && backend && pngHeaderSize(bytes, w, h)) {
-        tex->initDecoding(w, h, std::async(std::launch::async, [backend, bytes = std::move(bytes)] {
-                              ::setpriority(PRIO_PROCESS, id_t(::gettid()), kDecodeNiceness);  // this thread only
+        // Where no thread can be made, the decode waits for the first draw, on the main thread.
+        const std::thread::id mainThread = std::this_thread::get_id();
+        const auto policy = std::launch::async | std::launch::deferred;
+        tex->initDecoding(w, h, std::async(policy, [backend, mainThread, bytes = std::move(bytes)] {
+                              const bool worker = std::this_thread::get_id() != mainThread;
+                              if (worker) ::setpriority(PRIO_PROCESS, id_t(::gettid()), kDecodeNiceness);  // this thread only
                               Pixels pixels;
                               backend->decodePicture(bytes.data(), bytes.size(), pixels);
+                              if (worker) backend->workerThreadEnds();
                               return pixels;
                           }));
     } else {

@@ -55,6 +55,9 @@ public:
     virtual std::unique_ptr<Platform> makeOffscreen() = 0;
     /// Decodes a picture file held in memory (PNG and what else the backend reads) into RGBA.
     virtual bool decodePicture(const unsigned char* data, std::size_t len, Pixels& out) = 0;
+    /// Called on a worker thread that decoded pictures, before it ends: frees what the backend
+    /// keeps for that thread.
+    virtual void workerThreadEnds() {}
     /// `text` if one line of it is at most `maxPixels` wide, else its longest start (cut
     /// between characters) that fits with an ellipsis after it. False if the font is missing.
     virtual bool fitText(const TextStyle& style, const std::string& text, int maxPixels, std::string& out) = 0;
