@@ -8,6 +8,7 @@
 #include "DesktopControls.h"
 #include "DesktopKeys.h"
 #include "GameLayer.h"
+#include "Language.h"
 #include "TitleLayer.h"
 #include "Util.h"
 #include "engine/Director.h"
@@ -355,6 +356,8 @@ void OptionsLayer::nextLanguage() {
     DesktopSettings s = controls_.settings();
     s.language = languageOf(s.language) == OptionsLanguage::English ? "ja" : "en";
     controls_.change(s);
+    // The pictures follow from the next scene on (the running one keeps those it shows).
+    applyLanguage(s.language);
     say(OptionsWord::LanguageLater);
 }
 

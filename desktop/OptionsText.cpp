@@ -28,7 +28,7 @@ constexpr Entry kWords[int(OptionsWord::Count)] = {
     {"そのキーは もう つかっているよ", "That key is already in use"},
     {"そのキーは かえられないよ", "That key cannot be changed"},
     {"キーを かえたよ", "Key changed"},
-    {"ことばは つぎの きどう から", "Language applies at the next launch"},
+    {"ことばは つぎの がめん から", "Language applies from the next screen"},
     {"さいだい", "Largest"},
 };
 

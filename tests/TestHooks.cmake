@@ -40,6 +40,7 @@ foreach(src ${DESKTOP_UNIT_TESTS})
                                    ${PROJECT_SOURCE_DIR}/desktop/OptionsLayer.cpp
                                    ${PROJECT_SOURCE_DIR}/desktop/OptionsText.cpp)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/desktop)
+    target_link_libraries(${name} PRIVATE blaze_app)
   endif()
 endforeach()
 

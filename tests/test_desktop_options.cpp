@@ -270,6 +270,25 @@ TEST_F(OptionsScreen, ChangesAreKeptAtOnceAndTheVolumeSampleSoundsAtTheNewVolume
     EXPECT_NE(settingsFile().find("mute=1"), std::string::npos);
 }
 
+// The language entry keeps the choice and the pictures follow it from the next scene on.
+TEST_F(OptionsScreen, TheLanguageIsKeptAndThePicturesFollowAtOnce) {
+    const eng::Vec2 kLanguageButton(236, 318);
+    press("O");
+    ASSERT_NE(options(), nullptr);
+    ASSERT_EQ(eng::FileUtils::getInstance()->getLanguageFolder(), "");
+    run->tap(kLanguageButton.x, kLanguageButton.y);
+    run->step(1);
+    EXPECT_EQ(controls->settings().language, "en");
+    EXPECT_NE(settingsFile().find("language=en"), std::string::npos) << settingsFile();
+    EXPECT_EQ(eng::FileUtils::getInstance()->getLanguageFolder(), "en");
+    EXPECT_NE(eng::FileUtils::getInstance()->fullPathForFilename("title_btn_start.png").find("/en/"), std::string::npos)
+        << "the next scene is made of the English pictures";
+    run->tap(kLanguageButton.x, kLanguageButton.y);
+    run->step(1);
+    EXPECT_EQ(controls->settings().language, "ja");
+    EXPECT_EQ(eng::FileUtils::getInstance()->getLanguageFolder(), "");
+}
+
 TEST_F(OptionsScreen, ThePadReachesTheGearThroughTheFocusRingAndBCloses) {
     const auto pad = eng::ButtonEvent::Device::Gamepad;
     press("dpup", pad);  // from the start button up to the gear
