@@ -42,7 +42,7 @@ bool QuitDialog::init() {
     if (!Layer::init()) return false;
     Director* director = Director::getInstance();
     const Size vs = director->getVisibleSize();
-    Sprite* back = Sprite::create("pause_base.png");
+    Sprite* back = Sprite::create("quit_base.png");
     MenuItem* no = Util::createMenuItem("pause_btn_no.png", [this](Ref*) { stay(); });
     MenuItem* yes = Util::createMenuItem("pause_btn_yes.png", [this](Ref*) { quit(); });
     if (!back || !no || !yes) return false;

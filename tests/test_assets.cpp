@@ -104,6 +104,7 @@ const PictureCase kPictures[] = {
     {"other_time_waku.png", Any, Any, false},
     {"pause_btn_stop.png", Any, Any, false},
     {"pause_base.png", Any, Any, false},
+    {"quit_base.png", Any, Any, false},
     {"pause_btn_no.png", Any, Any, false},
     {"pause_btn_yes.png", Any, Any, false},
     // menus
@@ -252,7 +253,7 @@ TEST(PictureLayout, SharePicturesExistInRetina) {
 TEST(PictureLanguages, EveryPictureWithWordsHasAnEnglishOneOfTheSameSize) {
     const std::vector<std::string> withWords = {
         "title_back.png", "select_back.png", "result_back.png", "clear_msg.png", "help_back.png",
-        "game_btn_back.png", "icon_back.png", "pause_base.png", "mModalBack.png",
+        "game_btn_back.png", "icon_back.png", "pause_base.png", "quit_base.png", "mModalBack.png",
         "title_btn_start.png", "title_btn_help.png", "title_btn_other.png", "title_btn_tweete.png",
         "btn_back.png", "result_btn_no.png", "result_btn_yes.png", "clear_btn_title.png",
         "clear_btn_twitter.png", "pause_btn_no.png", "pause_btn_yes.png", "mBtnNo.png", "mBtnYes.png"};

@@ -234,6 +234,17 @@ void paintPauseBase(cairo_t* cr) {
     text(cr, say("「いいえ」で つづきから", "\"No\" plays on"), w / 2, 100, s);
 }
 
+// The desktop's question before quitting from the title: the pause dialog's panel and layout.
+void paintQuitBase(cairo_t* cr) {
+    const double w = 244, h = 200;
+    panel(cr, w, h, say("おわる", "Quit"));
+    text(cr, say("ゲームを おわりますか？", "Quit the game?"), w / 2, 76, darkText(16));
+    Text s = darkText(10.5);
+    s.bold = false;
+    s.fill = hex(0x8a5a3a);
+    text(cr, say("「いいえ」で タイトルに もどる", "\"No\" stays on the title"), w / 2, 100, s);
+}
+
 void paintReviewBack(cairo_t* cr) {
     const double w = 280, h = 200;
     panel(cr, w, h, "");
@@ -404,6 +415,7 @@ void addUiPictures(std::vector<Picture>& out) {
     out.push_back(btn("mBtnYes.png", 110, 44, kOrange, {"レビューする", "Review"}, 15));
     out.push_back({"pause_btn_stop.png", 50, 50, paintPauseStop});
     out.push_back(localized({"pause_base.png", 244, 200, paintPauseBase}));
+    out.push_back(localized({"quit_base.png", 244, 200, paintQuitBase}));
     out.push_back(localized({"mModalBack.png", 280, 200, paintReviewBack}));
     out.push_back({"select_btn_red.png", 58, 60, [](cairo_t* c) { selectButton(c, kRed, false); }});
     out.push_back({"select_btn_blue.png", 58, 60, [](cairo_t* c) { selectButton(c, kBlue, false); }});
