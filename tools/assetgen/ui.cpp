@@ -224,25 +224,26 @@ void paintBottomPanel(cairo_t* cr) {
     placed(cr, 20, 40, 1.0, [](cairo_t* c) { paintJumpStrip(c, false); });
 }
 
-void paintPauseBase(cairo_t* cr) {
+// A dialog's question on the panel of the pause dialog: its heading, the question and a hint.
+void paintQuestion(cairo_t* cr, const std::string& heading, const std::string& question, const std::string& hint) {
     const double w = 244, h = 200;
-    panel(cr, w, h, say("ポーズ", "Pause"));
-    text(cr, say("ゲームを やめますか？", "Stop playing?"), w / 2, 76, darkText(16));
+    panel(cr, w, h, heading);
+    text(cr, question, w / 2, 76, darkText(16));
     Text s = darkText(10.5);
     s.bold = false;
     s.fill = hex(0x8a5a3a);
-    text(cr, say("「いいえ」で つづきから", "\"No\" plays on"), w / 2, 100, s);
+    text(cr, hint, w / 2, 100, s);
 }
 
-// The desktop's question before quitting from the title: the pause dialog's panel and layout.
+void paintPauseBase(cairo_t* cr) {
+    paintQuestion(cr, say("ポーズ", "Pause"), say("ゲームを やめますか？", "Stop playing?"),
+                  say("「いいえ」で つづきから", "\"No\" plays on"));
+}
+
+// The desktop's question before quitting from the title.
 void paintQuitBase(cairo_t* cr) {
-    const double w = 244, h = 200;
-    panel(cr, w, h, say("おわる", "Quit"));
-    text(cr, say("ゲームを おわりますか？", "Quit the game?"), w / 2, 76, darkText(16));
-    Text s = darkText(10.5);
-    s.bold = false;
-    s.fill = hex(0x8a5a3a);
-    text(cr, say("「いいえ」で タイトルに もどる", "\"No\" stays on the title"), w / 2, 100, s);
+    paintQuestion(cr, say("おわる", "Quit"), say("ゲームを おわりますか？", "Quit the game?"),
+                  say("「いいえ」で タイトルに もどる", "\"No\" stays on the title"));
 }
 
 void paintReviewBack(cairo_t* cr) {
