@@ -31,6 +31,8 @@ void prepareWindow(eng::Host& host, bool sizeGiven, bool fullscreen) {
     // Without a display the window will not open: nothing is read, written or said here, so
     // that the failure's one line is all the player reads.
     if (!host.viewError().empty()) return;
+    // A still screen (the title, a dialog, a pause) is drawn once, not sixty times a second.
+    host.setDrawOnlyChanges(true);
     g_controls = std::make_unique<DesktopControls>(host, eng::FileUtils::getInstance()->getWritablePath());
     g_controls->prepare(sizeGiven, fullscreen);
 }

@@ -51,6 +51,14 @@ endif()
 
 if(TARGET test_desktop_window)
   add_dependencies(test_desktop_window blaze)
+  # The X server's side of the window (frames that reach it, its pixels) is read through Xlib
+  # and the Damage extension.
+  find_package(X11 QUIET)
+  if(X11_FOUND AND X11_Xdamage_FOUND)
+    target_sources(test_desktop_window PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/WindowWatch.cpp)
+    target_link_libraries(test_desktop_window PRIVATE X11::X11 X11::Xdamage)
+    target_compile_definitions(test_desktop_window PRIVATE BLAZE_TEST_XDAMAGE)
+  endif()
   # Under the sanitizers memory errors still stop the test and the program, but the leak check
   # is off here: SDL loads and unloads X11, D-Bus and OpenGL modules at run time, which leave
   # allocations that leak detection cannot attribute (the modules are gone by exit). Our own

@@ -2,7 +2,8 @@
 // manager for fullscreen), keys and clicks sent by xdotool, and the program's trace read as it
 // runs. What only a window shows is checked here: the keyboard path from the title into a
 // round, the letterbox after a resize and clicks through it, fullscreen, focus loss, the
-// failure without a display, the game's speed when drawing is slow, and a gamepad.
+// failure without a display, the game's speed when drawing is slow, a still screen drawn once
+// and drawn again when uncovered, and a gamepad.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <fcntl.h>
@@ -42,6 +43,9 @@
 #include "engine/Http.h"
 #include "engine/MenuFocus.h"
 #include "engine/Trace.h"
+#ifdef BLAZE_TEST_XDAMAGE
+#include "support/WindowWatch.h"
+#endif
 
 extern char** environ;
 
@@ -544,6 +548,34 @@ TEST(DesktopWindow, MinimisingARoundPausesIt) {
     EXPECT_TRUE(g.waitFor(kCursor, 2, 2));
     EXPECT_EQ(g.stop(), 0);
 }
+
+#ifdef BLAZE_TEST_XDAMAGE
+// A still screen is drawn once, not sixty times a second; another window laid over it and
+// taken away leaves the game's picture, not a hole; a round in play shows every frame.
+TEST(DesktopWindow, AStillTitleIsDrawnOnceAndAgainWhenUncoveredAndARoundEveryFrame) {
+    NEED_X();
+    Game g({"--window", "360x640"});
+    ASSERT_TRUE(g.waitFor("\"layer\":\"TitleLayer\""));
+    pause(0.5);
+    WindowWatch w(XServer::get().display(), g.window());
+    ASSERT_TRUE(w.ok()) << "no Damage extension";
+    EXPECT_LE(w.framesIn(1.0), 1) << "frames shown in a second of the still title";
+    const unsigned long before = w.pixelAt(180, 320);
+    EXPECT_GT(before & 0xf8f8f8, 0u) << "the title is not black";
+    w.cover(0.3);
+    pause(0.5);
+    EXPECT_EQ(w.pixelAt(180, 320), before) << "the title again after the cover went";
+    EXPECT_EQ(g.stop(), 0);
+
+    Game round({"--window", "360x640", "--round", "1"});
+    ASSERT_TRUE(round.waitFor("\"layer\":\"GameLayer\""));
+    pause(0.3);
+    WindowWatch r(XServer::get().display(), round.window());
+    ASSERT_TRUE(r.ok());
+    EXPECT_GE(r.framesIn(1.0), 30) << "frames shown in a second of a round";
+    EXPECT_EQ(round.stop(), 0);
+}
+#endif
 
 TEST(DesktopWindow, AResizedWindowIsLetterboxedAndClicksMapThroughTheBars) {
     NEED_X();

@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,6 +62,11 @@ public:
     }
     float scale() const { return scale_; }
     const Rect& viewport() const { return viewport_; }
+    /// Paints the whole frame one colour behind the renderer's back (what a window would
+    /// keep showing when a frame is not drawn).
+    void paint(Rgb c) {
+        SDL_FillRect(surface_.get(), nullptr, SDL_MapRGB(surface_->format, Uint8(c.r), Uint8(c.g), Uint8(c.b)));
+    }
 
 private:
     struct SurfaceDeleter {
@@ -289,6 +295,64 @@ TEST_F(RenderTest, ScreenshotWritesThePictureAsPng) {
     }
     SDL_FreeSurface(argb);
     EXPECT_FALSE(c.r().saveScreenshot("/nonexistent-dir/shot.png"));
+}
+
+// In a window that keeps its last picture, a frame drawing what the last one drew is not drawn
+// at all; any change to what is drawn (or a lost picture) draws it. Off, every frame is drawn.
+TEST_F(RenderTest, AFrameLikeTheLastDrawnIsSkippedAndEveryKindOfChangeIsDrawn) {
+    const Rgb kGreen{0, 255, 0}, kBlue{0, 0, 255};
+    struct Case {
+        const char* name;
+        std::function<void(Sprite*, Node*, Canvas&)> change;
+        bool drawn;
+        bool skipping = true;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](Sprite*, Node*, Canvas&) {}, false},
+        {"nothing changed, skipping off", [](Sprite*, Node*, Canvas&) {}, true, false},
+        {"moved a point", [](Sprite* s, Node*, Canvas&) { s->setPosition(101, 200); }, true},
+        {"opacity", [](Sprite* s, Node*, Canvas&) { s->setOpacity(254); }, true},
+        {"tint", [](Sprite* s, Node*, Canvas&) { s->setColor(Color3B{255, 254, 255}); }, true},
+        {"rotated", [](Sprite* s, Node*, Canvas&) { s->setRotation(0.5f); }, true},
+        {"hidden", [](Sprite* s, Node*, Canvas&) { s->setVisible(false); }, true},
+        {"sampling", [](Sprite* s, Node*, Canvas&) { s->getTexture()->setAliasTexParameters(); }, true},
+        {"another picture", [=](Sprite* s, Node*, Canvas&) { s->setTexture(solid(20, 10, kGreen)); }, true},
+        {"the same texture made again with other pixels",
+         [=](Sprite* s, Node*, Canvas&) {
+             Texture2D* green = solid(20, 10, kGreen);
+             Image img;
+             img.initWithRGBA(20, 10, green->getRGBA().data());
+             s->getTexture()->initWithImage(&img);
+         },
+         true},
+        {"a sprite added", [=](Sprite*, Node* root, Canvas&) { root->addChild(Sprite::createWithTexture(solid(2, 2, kGreen))); },
+         true},
+        {"the window lost its pixels", [](Sprite*, Node*, Canvas& c) { c.r().invalidate(); }, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Canvas c(320, 568);
+        c.r().setSkipUnchangedFrames(k.skipping);
+        Node* root = Node::create();
+        Sprite* s = Sprite::createWithTexture(solid(20, 10, kRed));
+        s->setPosition(100, 200);
+        root->addChild(s);
+        c.draw(root);
+        EXPECT_TRUE(c.r().frameDrawn()) << "the first frame";
+        c.paint(kBlue);
+        k.change(s, root, c);
+        c.draw(root);
+        EXPECT_EQ(c.r().frameDrawn(), k.drawn);
+        // Drawn, the frame is cleared and painted anew; skipped, it is left as it was.
+        expectColor(c.atDesign(10, 10), k.drawn ? kBlack : kBlue, 0, "the background");
+        if (k.drawn && std::string(k.name).find("other pixels") != std::string::npos)
+            expectColor(c.atDesign(100, 200), kGreen, 0, "the new pixels, not the old upload");
+        // The frame after a drawn change is the same again: skipped where skipping is on.
+        c.paint(kBlue);
+        c.draw(root);
+        EXPECT_EQ(c.r().frameDrawn(), !k.skipping);
+        AutoreleasePool::drain();
+    }
 }
 
 TEST_F(RenderTest, TexturesOutliveOrPredeceaseTheRenderer) {

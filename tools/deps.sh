@@ -11,6 +11,8 @@ PACKAGES=(
   libssl-dev ca-certificates libxml2-utils libcli11-dev nlohmann-json3-dev
   desktop-file-utils appstream dpkg-dev file lintian
   xvfb xauth xdotool x11-utils evilwm openbox
+  # the window tests and bench/desktop.sh read the frames that reach a window (Damage)
+  libxdamage-dev
   # tools/assetgen: cairo and pango draw, lame encodes the MP3, the pictures' text is IPAGothic
   # and DejaVu Sans (the regenerated files are compared byte for byte with the checked-in ones)
   libcairo2-dev libpango1.0-dev lame fonts-ipafont-gothic fonts-dejavu-core

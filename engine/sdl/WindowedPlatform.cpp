@@ -60,6 +60,23 @@ bool g_phoneWindow = true;
 bool g_phoneWindow = false;
 #endif
 
+/// Window events after which the window may no longer show the last frame drawn (it was
+/// covered, hidden or resized): the next frame is drawn even if it holds nothing new.
+bool losesPixels(Uint8 event) {
+    switch (event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: return true;
+        default: return false;
+    }
+}
+
 /// Video drivers that open "windows" nobody can see.
 bool showsNothing(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
@@ -254,6 +271,8 @@ public:
                     // each is uploaded again from its pixels when next drawn.
                     if (canvas_) canvas_->forgetAllTextures();
                     log(LOG_INFO, "host", "the renderer was reset: pictures are uploaded again");
+                    pe.type = PlatformEvent::Type::Exposed;
+                    out.push_back(pe);
                     break;
                 case SDL_KEYDOWN:
                 case SDL_KEYUP:
@@ -318,6 +337,11 @@ public:
                     break;
                 }
                 case SDL_WINDOWEVENT:
+                    if (losesPixels(e.window.event)) {
+                        PlatformEvent exposed;
+                        exposed.type = PlatformEvent::Type::Exposed;
+                        out.push_back(exposed);
+                    }
                     if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                         pe.type = PlatformEvent::Type::Background;
                         out.push_back(pe);

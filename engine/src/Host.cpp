@@ -254,6 +254,7 @@ bool Host::openView() {
         platform::Canvas* canvas = pending_->platform->openView(cfg_.title, cfg_.frameWidth, cfg_.frameHeight);
         if (!canvas) return false;
         renderer_ = std::make_unique<Renderer>(*canvas, cfg_.frameWidth, cfg_.frameHeight);
+        renderer_->setSkipUnchangedFrames(cfg_.drawOnlyChanges);
     }
     Director* director = Director::getInstance();
     if (!director->getOpenGLView()) {
@@ -262,6 +263,11 @@ bool Host::openView() {
         director->setOpenGLView(view);
     }
     return true;
+}
+
+void Host::setDrawOnlyChanges(bool on) {
+    cfg_.drawOnlyChanges = on;
+    if (renderer_) renderer_->setSkipUnchangedFrames(on);
 }
 
 std::string Host::windowTitle() const { return pending_ ? pending_->platform->title() : ""; }
@@ -362,6 +368,7 @@ bool Host::screenshot(const std::string& path) {
         log(LOG_ERROR, "host", "cannot write the screenshot %s: not a regular file", path.c_str());
         return false;
     }
+    renderer_->invalidate();  // read back, so drawn even when the window shows it already
     Director::getInstance()->drawScene(*renderer_);
     if (!renderer_->saveScreenshot(path)) {
         log(LOG_ERROR, "host", "cannot write the screenshot %s", path.c_str());
@@ -436,7 +443,11 @@ void Host::stepFrame() {
             case T::FocusLost:
                 if (p.controls) p.controls->focusLost();
                 break;
+            case T::Exposed:
+                if (renderer_) renderer_->invalidate();
+                break;
             case T::Resized:
+                if (renderer_) renderer_->invalidate();
                 if (GLView* view = director->getOpenGLView()) {
                     view->setOutputSize(float(e.width), float(e.height));
                     if (app_) app_->applicationViewDidResize();
@@ -479,7 +490,7 @@ void Host::stepFrame() {
         HttpClient::getInstance()->dispatchResponses();
         const bool draw = renderer_ && !skipDraw_ && (cfg_.draw || p.platform->showsFrames());
         director->mainLoop(draw ? renderer_.get() : nullptr);
-        if (draw) p.platform->present();
+        if (draw && renderer_->frameDrawn()) p.platform->present();
     }
     ++frame_;
     Trace::get().setFrame(frame_);

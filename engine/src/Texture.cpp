@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -82,6 +83,9 @@ void Texture2D::initDecoding(int w, int h, std::future<Pixels> decoding) {
 }
 
 void Texture2D::setSize(int w, int h) {
+    static std::atomic<std::uint64_t> serials{0};
+    serial_ = ++serials;
+    if (uploadedTo_) uploadedTo_->forgetTexture(this);  // the upload holds the old pixels
     width_ = w;
     height_ = h;
     float s = Director::getInstance()->getContentScaleFactor();

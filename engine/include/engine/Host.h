@@ -44,6 +44,9 @@ struct HostConfig {
     bool traceToStdout = false;
     /// Draw every frame (off for solvers and benchmarks: screenshots still draw on demand).
     bool draw = true;
+    /// A frame that would draw what the window already shows is neither drawn nor presented
+    /// (the desktop's window: a still screen costs next to nothing). Off: every frame is.
+    bool drawOnlyChanges = false;
 };
 
 /// One line of a `--script` file: `FRAME COMMAND ARGS`.
@@ -122,6 +125,8 @@ public:
     bool screenshot(const std::string& path);
     unsigned long frame() const { return frame_; }
     Renderer* renderer() const { return renderer_.get(); }
+    /// HostConfig::drawOnlyChanges, set before or after the view opens.
+    void setDrawOnlyChanges(bool on);
 
     /// Tears down pending transfers, scenes, textures, sounds, timers, the view and the file
     /// search (root, writable directory, search paths), so that the next run in the process

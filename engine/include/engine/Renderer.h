@@ -1,9 +1,11 @@
 // The renderer: draws textured quads and filled rectangles into the view's pixels through the
 // platform's canvas. The same code draws into a window and, in the offscreen run, into memory.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/Types.h"
 
@@ -46,10 +48,43 @@ public:
     /// Frees the upload of `t` (a texture going away, or drawn by another renderer).
     void forgetTexture(Texture2D* t);
 
+    /// A window that keeps its last picture: a frame that would draw exactly what the last
+    /// drawn frame drew (the same pictures, places, opacities, fills and mapping) is not drawn,
+    /// and `frameDrawn()` says so, so that it is not presented either. Off: every frame draws.
+    void setSkipUnchangedFrames(bool on);
+    /// The next frame is drawn whatever it holds (the window lost its pixels, a screenshot
+    /// reads them back).
+    void invalidate() { invalid_ = true; }
+    /// Whether the last frame reached the canvas.
+    bool frameDrawn() const { return drawn_; }
+
 private:
+    /// One drawing call of a frame, as recorded while frames that repeat are skipped.
+    struct Command {
+        enum class Kind : unsigned char { Texture, FillArea, FillRect } kind = Kind::Texture;
+        Texture2D* tex = nullptr;
+        std::uint64_t serial = 0;
+        bool smooth = false, hasSrc = false;
+        Affine toWorld;
+        float w = 0, h = 0;
+        Rect src;
+        Color3B color;
+        unsigned char opacity = 0;
+        bool operator==(const Command& o) const;
+    };
+    void drawNow(Texture2D* tex, const Affine& toWorld, float w, float h, unsigned char opacity,
+                 const Rect* srcPixels, const Color3B& tint);
+    /// A new command of the frame being recorded.
+    Command& record(Command::Kind kind, const Color3B& color, unsigned char opacity);
+    void replay();
+
     platform::Canvas* canvas_;
     int w_, h_;
     std::set<const Texture2D*> uploads_;
+    bool skipUnchanged_ = false, invalid_ = true, drawn_ = false;
+    float scale_ = 0, lastScale_ = 0;
+    Rect viewport_, lastViewport_;
+    std::vector<Command> frame_, last_;
 };
 
 }  // namespace eng

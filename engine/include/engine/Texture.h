@@ -59,6 +59,9 @@ public:
     const std::vector<uint8_t>& getRGBA() const;
     /// Whether a renderer's canvas holds an upload of it.
     bool isUploaded() const { return uploadedTo_ != nullptr; }
+    /// Names this texture's content among all the textures of the run: a texture made again
+    /// (or another one at the same address) has another, so a frame can be told from the last.
+    std::uint64_t contentSerial() const { return serial_; }
 
 private:
     friend class Renderer;
@@ -67,6 +70,7 @@ private:
     int width_ = 0, height_ = 0;
     float scale_ = 1.0f;
     bool smooth_ = true;
+    std::uint64_t serial_ = 0;
     std::string name_;
     std::string path_;
     // The file search's generation when `path_` was last found for `name_`.

@@ -45,7 +45,7 @@ public:
 
 /// Something the platform reports between frames.
 struct PlatformEvent {
-    enum class Type { Press, KeyDown, KeyUp, Button, Quit, Background, Foreground, FocusLost, Resized };
+    enum class Type { Press, KeyDown, KeyUp, Button, Quit, Background, Foreground, FocusLost, Resized, Exposed };
     Type type = Type::Quit;
     /// Press: drawing pixel, origin top left.
     float x = 0, y = 0;
@@ -53,6 +53,8 @@ struct PlatformEvent {
     int key = 0;
     /// Button: a key or gamepad button for the desktop's controls.
     ButtonEvent button;
+    /// Exposed: the window lost its pixels (uncovered, restored, reset): the next frame is
+    /// drawn whatever it holds.
     /// Resized: the drawing size in pixels.
     int width = 0, height = 0;
 };
