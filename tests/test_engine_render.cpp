@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -353,6 +354,35 @@ TEST_F(RenderTest, AFrameLikeTheLastDrawnIsSkippedAndEveryKindOfChangeIsDrawn) {
         EXPECT_EQ(c.r().frameDrawn(), !k.skipping);
         AutoreleasePool::drain();
     }
+}
+
+// Uploading ahead draws nothing, takes the pictures in drawing order while the budget lasts (at
+// least one), and leaves those already up alone.
+TEST_F(RenderTest, PreparingUploadsWithinItsBudgetAndDrawsNothing) {
+    const Rgb kBlue{0, 0, 255};
+    Canvas c(320, 568);
+    Node* root = Node::create();
+    std::vector<Texture2D*> pictures;
+    for (int i = 0; i < 3; ++i) {
+        pictures.push_back(solid(100, 100, kRed));  // 10,000 pixels each
+        Sprite* s = Sprite::createWithTexture(pictures.back());
+        s->setPosition(60.0f + 100.0f * float(i), 300);
+        root->addChild(s);
+    }
+    c.begin();
+    c.paint(kBlue);
+    c.r().prepare(*root, 15000);
+    EXPECT_TRUE(c.r().holdsUpload(pictures[0]));
+    EXPECT_FALSE(c.r().holdsUpload(pictures[1])) << "over the budget";
+    EXPECT_FALSE(c.r().holdsUpload(pictures[2]));
+    c.r().prepare(*root, 1);
+    EXPECT_TRUE(c.r().holdsUpload(pictures[1])) << "one a call, however small the budget";
+    EXPECT_FALSE(c.r().holdsUpload(pictures[2]));
+    c.r().prepare(*root, 1L << 20);
+    EXPECT_TRUE(c.r().holdsUpload(pictures[2]));
+    expectColor(c.atDesign(60, 300), kBlue, 0, "nothing drawn while preparing");
+    c.draw(root);
+    expectColor(c.atDesign(160, 300), kRed, 0, "drawn from the upload");
 }
 
 TEST_F(RenderTest, TexturesOutliveOrPredeceaseTheRenderer) {

@@ -1,13 +1,19 @@
 // The texture cache across scene changes: pictures of a scene that is gone are freed when the
 // fade that replaced it ends, pictures still shown stay, and a revisited scene loads again.
-// Pictures decoded in the background (as a window does) come out as those decoded in place.
+// Pictures decoded in the background (as a window does) come out as those decoded in place, and
+// the worker that decodes them ends when that is turned off. A window uploads the next scene's
+// pictures during the first half of the fade.
 #include <gtest/gtest.h>
+
+#include <dirent.h>
 
 #include <fstream>
 
 #include "OffscreenRun.h"
 #include "png_build.h"
 #include "engine/Director.h"
+#include "engine/Host.h"
+#include "engine/Renderer.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 
@@ -52,6 +58,40 @@ TEST(TextureCache, ASceneChangeFreesOnlyThePicturesNothingShows) {
     held->release();
 }
 
+// Uploading ahead is a window's: the offscreen run uploads a picture when it first draws it.
+TEST(TextureCache, AWindowUploadsTheNextScenesPicturesWhileTheOldOneFadesOut) {
+    for (const bool ahead : {true, false}) {
+        SCOPED_TRACE(ahead ? "ahead" : "offscreen");
+        OffscreenRun::Options o;
+        o.draw = true;
+        OffscreenRun run(o);
+        run.launch();
+        run.step(2);
+        Renderer* r = Host::get().renderer();
+        ASSERT_NE(r, nullptr);
+        r->setPrepareAhead(ahead);
+        Director* d = Director::getInstance();
+        d->replaceScene(TransitionFade::create(0.5f, sceneShowing("select_back.png"), Color3B::BLACK));
+        run.step(3);  // the old scene still shows under the rising overlay
+        Texture2D* next = d->getTextureCache()->getTextureForKey("select_back.png");
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->isUploaded(), ahead);
+        EXPECT_EQ(r->holdsUpload(next), ahead);
+        run.step(30);
+        EXPECT_TRUE(next->isUploaded()) << "drawn once the new scene shows";
+    }
+}
+
+/// The threads of this process.
+int threadCount() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
+}
+
 struct BackgroundCase {
     const char* name;
     pngbuild::Picture picture;
@@ -90,6 +130,33 @@ TEST(TextureCache, APictureDecodedInTheBackgroundIsTheOneDecodedInPlace) {
         EXPECT_EQ(b->getPixelsHigh(), int(c.picture.height));
         EXPECT_EQ(b->getContentSize().width, a->getContentSize().width);
         EXPECT_TRUE(b->getRGBA() == a->getRGBA());
+    }
+}
+
+// Many pictures asked for at once are decoded in order by one worker, which is gone once
+// background decoding is turned off; the pictures asked for are all decoded by then.
+TEST(TextureCache, BackgroundDecodesShareOneWorkerThatEndsWhenTurnedOff) {
+    OffscreenRun run;
+    run.launch();
+    run.step(1);
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    const int before = threadCount();
+    std::vector<Texture2D*> textures;
+    TextureCache::setDecodeInBackground(true);
+    for (int i = 0; i < 40; ++i) {
+        pngbuild::Picture p;
+        p.width = 16 + unsigned(i);
+        p.height = 9;
+        p.pattern = true;
+        textures.push_back(cache->addImage(writeFile(run.dataDir(), "many" + std::to_string(i) + ".png", pngbuild::make(p))));
+        ASSERT_NE(textures.back(), nullptr);
+    }
+    EXPECT_LE(threadCount(), before + 1) << "one worker, not a thread a picture";
+    TextureCache::setDecodeInBackground(false);
+    EXPECT_EQ(threadCount(), before);
+    for (std::size_t i = 0; i < textures.size(); ++i) {
+        EXPECT_TRUE(textures[i]->pixelsReady()) << i;
+        EXPECT_EQ(textures[i]->getRGBA().size(), std::size_t(textures[i]->getPixelsWide()) * 9 * 4) << i;
     }
 }
 

@@ -1,7 +1,7 @@
 // What one frame of a round costs, offscreen: the whole frame without drawing (physics,
 // per-frame update, scheduler, actions), the game's own physics step timed in place over the
 // whole play of each round, drawing the frame at 640 x 1136, and the launch up to the first
-// drawn frame. Frames and drawing are measured mid-round: the round's replay
+// drawn frame, and building a round's scene. Frames and drawing are measured mid-round: the round's replay
 // (replays/roundNN.script) plays the first frames, so the player is running with the course's
 // pieces around it.
 //
@@ -248,6 +248,23 @@ void BM_DrawFrame(benchmark::State& state) {
                    (p.hasReplay() ? ", mid-round" : ", start of the round"));
 }
 
+// --- building a round -------------------------------------------------------------------------
+
+/// Building round N's scene as the round select does when its button is pressed (the course,
+/// its bodies and pictures, the HUD), and letting it go: the work of the frame a round starts
+/// in, before its fade. Pictures come from the texture cache after the first build.
+void BM_BuildRound(benchmark::State& state) {
+    RoundPlayer p(int(state.range(0)), false);
+    for (auto _ : state) {
+        eng::Scene* s = GameLayer::scene(int(state.range(0)));
+        s->retain();
+        state.PauseTiming();
+        s->release();
+        eng::AutoreleasePool::drain();
+        state.ResumeTiming();
+    }
+}
+
 // --- launch -----------------------------------------------------------------------------------
 
 /// From the native start hook to the first drawn frame of the title scene (a later launch:
@@ -287,6 +304,7 @@ void BM_Launch(benchmark::State& state) {
 BENCHMARK(BM_RoundFrame)->DenseRange(1, 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsInPlay)->DenseRange(1, 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFrame)->DenseRange(1, 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildRound)->DenseRange(1, 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Launch)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -35,6 +35,7 @@ public:
     void beginFrame(float scale, const Rect& viewportPixels) override;
     bool drawTexture(const Texture2D& tex, const Affine& toWorld, float w, float h, unsigned char opacity,
                      const Rect* srcPixels, const Color3B& tint) override;
+    bool prepareTexture(const Texture2D& tex) override { return upload(tex) != nullptr; }
     void forgetTexture(const Texture2D& tex) override;
     void forgetAllTextures() override;
     void fillDesignArea(const Color3B& c, unsigned char opacity) override;
@@ -43,11 +44,29 @@ public:
     bool saveScreenshot(const std::string& path) override;
 
 private:
+    /// The SDL texture holding `tex`, made from its pixels the first time; null if it cannot be.
+    SDL_Texture* upload(const Texture2D& tex);
+
     SDL_Renderer* r_;
     float scale_ = 1;
     Rect viewport_;
     std::map<const Texture2D*, SDL_Texture*> uploads_;
 };
+
+SDL_Texture* SdlCanvas::upload(const Texture2D& tex) {
+    SDL_Texture*& t = uploads_[&tex];
+    if (t) return t;
+    t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, tex.getPixelsWide(),
+                          tex.getPixelsHigh());
+    if (!t) {
+        uploads_.erase(&tex);
+        log(LOG_ERROR, "engine", "texture cannot be uploaded: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_UpdateTexture(t, nullptr, tex.getRGBA().data(), tex.getPixelsWide() * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+}
 
 void SdlCanvas::forgetTexture(const Texture2D& tex) {
     auto it = uploads_.find(&tex);
@@ -77,18 +96,8 @@ void SdlCanvas::beginFrame(float scale, const Rect& viewportPixels) {
 bool SdlCanvas::drawTexture(const Texture2D& tex, const Affine& toWorld, float w, float h, unsigned char opacity,
                             const Rect* srcPixels, const Color3B& tint) {
     SDL_Renderer* r = r_;
-    SDL_Texture*& t = uploads_[&tex];
-    if (!t) {
-        t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, tex.getPixelsWide(),
-                              tex.getPixelsHigh());
-        if (!t) {
-            uploads_.erase(&tex);
-            log(LOG_ERROR, "engine", "texture cannot be uploaded: %s", SDL_GetError());
-            return false;
-        }
-        SDL_UpdateTexture(t, nullptr, tex.getRGBA().data(), tex.getPixelsWide() * 4);
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    }
+    SDL_Texture* t = upload(tex);
+    if (!t) return false;
     SDL_SetTextureScaleMode(t, tex.isSmooth() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 
     float texW = float(tex.getPixelsWide()), texH = float(tex.getPixelsHigh());

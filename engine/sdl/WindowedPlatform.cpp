@@ -194,6 +194,7 @@ public:
         }
         reportSize_ = true;  // the drawing size may differ from the window's (high DPI)
         canvas_ = sdl::makeCanvas(renderer_);
+        warmUp();
         return canvas_.get();
     }
 
@@ -409,6 +410,18 @@ public:
     }
 
 private:
+    /// Software GL makes its drawing routine for a kind of drawing the first time it is asked
+    /// for (milliseconds each): the fade's blended fill, otherwise first met in the first frame
+    /// of a scene change, is drawn once here, before the first frame, into a buffer the first
+    /// frame clears.
+    void warmUp() {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 1);
+        const SDL_FRect dot = {0, 0, 1, 1};
+        SDL_RenderFillRectF(renderer_, &dot);
+        SDL_RenderFlush(renderer_);
+    }
+
     /// Fullscreen where the window manager can do it; otherwise (no manager, or one without
     /// EWMH fullscreen) a borderless window of the display's size. What the window was (its
     /// place, size and whether it was maximised) is kept for leaving it.

@@ -240,6 +240,12 @@ void Director::mainLoop(Renderer* r) {
 
 // --- TransitionFade -------------------------------------------------------------------------
 
+namespace {
+// Pixels of the next scene's pictures uploaded ahead in each frame of a fade's first half: a
+// full-window background (640 x 1136) is one frame's share.
+constexpr long kPreparePixelsPerFrame = 1L << 20;
+}  // namespace
+
 TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color) {
     if (!scene) return nullptr;
     auto* t = new TransitionFade();
@@ -315,6 +321,9 @@ void TransitionFade::visit(Renderer& r, const Affine& parent, bool parentVisible
     if (shown) shown->visit(r, parent, parentVisible);
     const double clamped = std::clamp(cover, 0.0, 1.0);
     r.fillDesignArea(color_, static_cast<unsigned char>(std::lround(clamped * 255)));
+    // The new scene's pictures go up while the old one fades out, a share a frame, so that
+    // the frame that first shows it does not upload them all.
+    if (shown == out_ && in_ && r.preparesAhead()) r.prepare(*in_, kPreparePixelsPerFrame);
 }
 
 }  // namespace eng

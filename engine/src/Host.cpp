@@ -255,6 +255,8 @@ bool Host::openView() {
         if (!canvas) return false;
         renderer_ = std::make_unique<Renderer>(*canvas, cfg_.frameWidth, cfg_.frameHeight);
         renderer_->setSkipUnchangedFrames(cfg_.drawOnlyChanges);
+        // A window decodes pictures in the background and uploads the next scene's ahead.
+        renderer_->setPrepareAhead(pending_->platform->pacesFrames());
     }
     Director* director = Director::getInstance();
     if (!director->getOpenGLView()) {

@@ -4,6 +4,9 @@
 // from the last frame drawn: a still screen then costs no drawing and no presenting.
 #include "engine/Renderer.h"
 
+#include <algorithm>
+
+#include "engine/Node.h"
 #include "engine/Texture.h"
 #include "engine/platform/Platform.h"
 
@@ -66,9 +69,30 @@ void Renderer::drawTexture(Texture2D* tex, const Affine& toWorld, float w, float
     drawTexture(tex, toWorld, w, h, opacity, srcPixels, Color3B::WHITE);
 }
 
+void Renderer::prepare(Node& scene, long pixelBudget) {
+    prepareLeft_ = pixelBudget;
+    preparedOne_ = false;
+    scene.visit(*this, Affine(), true);
+    prepareLeft_ = -1;
+}
+
 void Renderer::drawTexture(Texture2D* tex, const Affine& toWorld, float w, float h, unsigned char opacity,
                            const Rect* srcPixels, const Color3B& tint) {
-    if (!tex || opacity == 0 || tex->getPixelsWide() <= 0 || tex->getPixelsHigh() <= 0) return;
+    if (!tex || tex->getPixelsWide() <= 0 || tex->getPixelsHigh() <= 0) return;
+    if (prepareLeft_ >= 0) {
+        // Preparing: an upload ahead, while the budget lasts, of a picture whose pixels are in.
+        const long pixels = long(tex->getPixelsWide()) * tex->getPixelsHigh();
+        if (tex->uploadedTo_ == this || !tex->pixelsReady() || (preparedOne_ && pixels > prepareLeft_)) return;
+        if (tex->uploadedTo_) tex->uploadedTo_->forgetTexture(tex);
+        if (canvas_->prepareTexture(*tex)) {
+            tex->uploadedTo_ = this;
+            uploads_.insert(tex);
+        }
+        prepareLeft_ = std::max(0L, prepareLeft_ - pixels);
+        preparedOne_ = true;
+        return;
+    }
+    if (opacity == 0) return;
     if (!skipUnchanged_) {
         drawNow(tex, toWorld, w, h, opacity, srcPixels, tint);
         return;
@@ -103,7 +127,7 @@ void Renderer::drawNow(Texture2D* tex, const Affine& toWorld, float w, float h, 
 }
 
 void Renderer::fillDesignArea(const Color3B& c, unsigned char opacity) {
-    if (opacity == 0) return;
+    if (opacity == 0 || prepareLeft_ >= 0) return;
     if (!skipUnchanged_) {
         canvas_->fillDesignArea(c, opacity);
         return;
@@ -112,7 +136,7 @@ void Renderer::fillDesignArea(const Color3B& c, unsigned char opacity) {
 }
 
 void Renderer::fillRect(const Affine& toWorld, const Rect& local, const Color3B& c, unsigned char opacity) {
-    if (opacity == 0) return;
+    if (opacity == 0 || prepareLeft_ >= 0) return;
     if (!skipUnchanged_) {
         canvas_->fillRect(toWorld, local, c, opacity);
         return;

@@ -6,7 +6,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -107,6 +112,10 @@ const std::vector<uint8_t>& Texture2D::getRGBA() const {
     return rgba_;
 }
 
+bool Texture2D::pixelsReady() const {
+    return !decoding_.valid() || decoding_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 Size Texture2D::getContentSize() const { return Size(float(width_) / scale_, float(height_) / scale_); }
 
 // --- TextureCache ---------------------------------------------------------------------------
@@ -138,9 +147,79 @@ bool pngHeaderSize(const std::vector<unsigned char>& bytes, int& w, int& h) {
     h = int(ph);
     return true;
 }
+
+/// The one long-lived thread that decodes the pictures of windowed runs, in the order they are
+/// asked for, at the lowest priority. A thread made for each picture cost the main thread about
+/// 0.14 ms a picture, 3 ms for the fifty pictures of a round built in one frame.
+class DecodeWorker {
+public:
+    static DecodeWorker& get() {
+        static DecodeWorker w;
+        return w;
+    }
+    ~DecodeWorker() { stop(); }
+    /// Queues `job`; where no thread can be made it runs at once, here.
+    void submit(std::packaged_task<Pixels()> job) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!thread_.joinable()) {
+            try {
+                thread_ = std::thread([this] { loop(); });
+            } catch (const std::system_error&) {
+                lock.unlock();
+                job();
+                return;
+            }
+        }
+        jobs_.push_back(std::move(job));
+        wake_.notify_one();
+    }
+    /// Finishes every queued decode, then ends the thread (the next picture starts it again).
+    void stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!thread_.joinable()) return;
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = false;
+    }
+
+private:
+    DecodeWorker() = default;
+    void loop() {
+        ::setpriority(PRIO_PROCESS, id_t(::gettid()), kDecodeNiceness);  // this thread only
+        for (;;) {
+            std::packaged_task<Pixels()> job;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+                if (jobs_.empty()) break;  // stopping, with nothing left to decode
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+        if (platform::Backend* backend = platform::installed()) backend->workerThreadEnds();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::packaged_task<Pixels()>> jobs_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
 }  // namespace
 
 bool TextureCache::decodeInBackground_ = false;
+
+void TextureCache::setDecodeInBackground(bool on) {
+    decodeInBackground_ = on;
+    // Off: the decodes asked for are finished and the worker ends (a run that is shutting down
+    // leaves no thread behind).
+    if (!on) DecodeWorker::get().stop();
+}
 
 Texture2D* TextureCache::addImage(const std::string& file) {
     FileUtils* fu = FileUtils::getInstance();
@@ -175,17 +254,13 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     int w = 0, h = 0;
     platform::Backend* backend = platform::installed();
     if (decodeInBackground_ && backend && pngHeaderSize(bytes, w, h)) {
-        // Where no thread can be made, the decode waits for the first draw, on the main thread.
-        const std::thread::id mainThread = std::this_thread::get_id();
-        const auto policy = std::launch::async | std::launch::deferred;
-        tex->initDecoding(w, h, std::async(policy, [backend, mainThread, bytes = std::move(bytes)] {
-                              const bool worker = std::this_thread::get_id() != mainThread;
-                              if (worker) ::setpriority(PRIO_PROCESS, id_t(::gettid()), kDecodeNiceness);  // this thread only
-                              Pixels pixels;
-                              backend->decodePicture(bytes.data(), bytes.size(), pixels);
-                              if (worker) backend->workerThreadEnds();
-                              return pixels;
-                          }));
+        std::packaged_task<Pixels()> decode([backend, bytes = std::move(bytes)] {
+            Pixels pixels;
+            backend->decodePicture(bytes.data(), bytes.size(), pixels);
+            return pixels;
+        });
+        tex->initDecoding(w, h, decode.get_future());
+        DecodeWorker::get().submit(std::move(decode));
     } else {
         Image image;
         if (!image.initWithImageData(bytes.data(), bytes.size())) {

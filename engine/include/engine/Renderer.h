@@ -11,6 +11,7 @@
 
 namespace eng {
 
+class Node;
 class Texture2D;
 namespace platform {
 class Canvas;
@@ -58,6 +59,14 @@ public:
     /// Whether the last frame reached the canvas.
     bool frameDrawn() const { return drawn_; }
 
+    /// In a window, the pictures of the scene a fade leads to are uploaded during the fade's
+    /// first half, a share each frame, instead of all in the frame that first draws them.
+    void setPrepareAhead(bool on) { prepareAhead_ = on; }
+    bool preparesAhead() const { return prepareAhead_; }
+    /// Uploads up to `pixelBudget` pixels' worth of the pictures `scene` would draw that are
+    /// decoded and not yet uploaded (at least one), drawing nothing.
+    void prepare(Node& scene, long pixelBudget);
+
 private:
     /// One drawing call of a frame, as recorded while frames that repeat are skipped.
     struct Command {
@@ -82,6 +91,10 @@ private:
     int w_, h_;
     std::set<const Texture2D*> uploads_;
     bool skipUnchanged_ = false, invalid_ = true, drawn_ = false;
+    bool prepareAhead_ = false;
+    /// While `prepare` visits a scene: the pixels it may still upload (-1: not preparing).
+    long prepareLeft_ = -1;
+    bool preparedOne_ = false;
     float scale_ = 0, lastScale_ = 0;
     Rect viewport_, lastViewport_;
     std::vector<Command> frame_, last_;

@@ -57,6 +57,8 @@ public:
     void setName(const std::string& n) { name_ = n; }
     /// The pixels; waits for them when they are still being decoded in the background.
     const std::vector<uint8_t>& getRGBA() const;
+    /// Whether `getRGBA` would return at once (the background decode, if any, is done).
+    bool pixelsReady() const;
     /// Whether a renderer's canvas holds an upload of it.
     bool isUploaded() const { return uploadedTo_ != nullptr; }
     /// Names this texture's content among all the textures of the run: a texture made again
@@ -102,8 +104,9 @@ public:
     ~TextureCache();
     /// Whether PNG files are decoded on a worker thread, the texture taking its size from the
     /// file's header at once and its pixels when first drawn: a windowed run builds a scene
-    /// during a fade without a long frame. Offscreen runs decode in place.
-    static void setDecodeInBackground(bool on) { decodeInBackground_ = on; }
+    /// during a fade without a long frame. Offscreen runs decode in place. Turned off, it
+    /// finishes the decodes asked for and ends the worker thread.
+    static void setDecodeInBackground(bool on);
 
 private:
     static bool decodeInBackground_;

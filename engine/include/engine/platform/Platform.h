@@ -30,6 +30,9 @@ public:
     /// uploaded).
     virtual bool drawTexture(const Texture2D& tex, const Affine& toWorld, float w, float h,
                              unsigned char opacity, const Rect* srcPixels, const Color3B& tint) = 0;
+    /// Uploads `tex` ahead of its first draw, drawing nothing. Returns whether the canvas now
+    /// holds an upload of it (false where a canvas does not upload ahead).
+    virtual bool prepareTexture(const Texture2D&) { return false; }
     /// Frees the upload of `tex`, if any.
     virtual void forgetTexture(const Texture2D& tex) = 0;
     /// Frees every upload (the graphics side lost them): each texture is uploaded again from
