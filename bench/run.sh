@@ -11,6 +11,6 @@ OPTS=(--benchmark_repetitions="$REPS" --benchmark_report_aggregates_only=true)
 run() {  # PROGRAM FILTER
   taskset -c "$CORE" "$BUILD/$1" --benchmark_filter="$2" "${OPTS[@]}" 2>/dev/null | grep -E '_median|^Benchmark|^-'
 }
-run bench/game/bench_rounds 'BM_RoundFrame/20$|BM_DrawFrame/20$|BM_Launch$'
+run bench/game/bench_rounds 'BM_RoundFrame/20$|BM_DrawFrame/20$|BM_BuildRound/(1|20)$|BM_Launch$'
 run bench/game/bench_rounds 'BM_PhysicsInPlay/'
 run bench/bench_engine 'BM_FrameWith300Sprites|BM_Screenshot'
