@@ -61,27 +61,6 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return (t->cancel && t->cancel->load() != t->cancelAtStart) ? 1 : 0;
 }
 
-// Hands the given certificate authorities to curl in memory; the limits (and so the text)
-// outlive the transfer. False (with the error set) when this curl cannot take them: going on
-// with the default store would fail every https address with a less helpful error.
-bool useTrustedCertificates(CURL* c, const HttpLimits& limits, HttpResponse& resp) {
-    const std::shared_ptr<const std::string>& pem = limits.trustedCertificatesPem;
-    if (!pem || pem->empty()) return true;
-#if LIBCURL_VERSION_NUM >= 0x074d00  // CURLOPT_CAINFO_BLOB came with curl 7.77
-    curl_blob blob;
-    blob.data = const_cast<char*>(pem->data());
-    blob.len = pem->size();
-    blob.flags = CURL_BLOB_NOCOPY;
-    const CURLcode rc = curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
-    if (rc == CURLE_OK) return true;
-    resp.setError(std::string("cannot use the trusted certificates: ") + curl_easy_strerror(rc));
-#else
-    (void)c;
-    resp.setError("this curl cannot take trusted certificates from memory (7.77 or later needed)");
-#endif
-    return false;
-}
-
 }  // namespace
 
 void CurlTransport::perform(const std::string& url, const HttpLimits& limits, unsigned cancelMark,
@@ -109,7 +88,6 @@ void CurlTransport::perform(const std::string& url, const HttpLimits& limits, un
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!useTrustedCertificates(c, limits, resp)) return;
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));

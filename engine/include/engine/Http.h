@@ -91,9 +91,6 @@ struct HttpLimits {
     long connectTimeoutMs = 5000;
     long totalTimeoutMs = 15000;
     std::size_t maxBodyBytes = 2 * 1024 * 1024;
-    /// Certificate authorities (PEM) that https trusts instead of the TLS library's default
-    /// store: the phone has no store its TLS library can read. Null or empty keeps the default.
-    std::shared_ptr<const std::string> trustedCertificatesPem;
 };
 
 /// Performs one transfer, blocking; runs on a worker thread. The program installs the real
