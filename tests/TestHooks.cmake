@@ -72,6 +72,13 @@ endif()
 set(test_windowed_platform_TEST_PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
 set(test_windowed_platform_TEST_ENVIRONMENT ${test_desktop_window_TEST_ENVIRONMENT})
 
+# The window tests' own X server (tests/support/XServer.*).
+foreach(name test_desktop_window test_windowed_platform)
+  if(TARGET ${name})
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/XServer.cpp)
+  endif()
+endforeach()
+
 # Tests that draw into or read back SDL surfaces themselves (the engine keeps SDL to itself).
 foreach(name test_engine_render test_iconad test_menu_focus test_desktop_window test_windowed_platform)
   if(TARGET ${name})

@@ -43,11 +43,11 @@
 #include "engine/Http.h"
 #include "engine/MenuFocus.h"
 #include "engine/Trace.h"
+#include "support/XServer.h"
 #ifdef BLAZE_TEST_XDAMAGE
 #include "support/WindowWatch.h"
 #endif
 
-extern char** environ;
 
 
 namespace {
@@ -63,56 +63,10 @@ double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(
 
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
-bool onPath(const char* tool) {
-    const std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
-/// The environment of this process with `drop` removed and `add` (NAME=VALUE) added.
-std::vector<std::string> environment(const std::vector<std::string>& drop, const std::vector<std::string>& add) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        bool keep = true;
-        for (const std::string& d : drop)
-            if (entry.compare(0, d.size() + 1, d + "=") == 0) keep = false;
-        if (keep) env.push_back(entry);
-    }
-    env.insert(env.end(), add.begin(), add.end());
-    return env;
-}
-
-/// Starts `argv` with `env`, standard output and error into files ("" = /dev/null).
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            const std::string& out = "", const std::string& err = "") {
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, out.empty() ? "/dev/null" : out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, err.empty() ? "/dev/null" : err.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> a, e;
-    for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-    a.push_back(nullptr);
-    for (const std::string& s : env) e.push_back(const_cast<char*>(s.c_str()));
-    e.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, a[0], &fa, nullptr, a.data(), e.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    return pid;
-}
-
-/// Waits up to `seconds` for `pid` to end; its exit status, or -1 if it is still running.
-int waitExit(pid_t pid, double seconds) {
-    const auto start = Clock::now();
-    while (secondsSince(start) < seconds) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        pause(0.01);
-    }
-    return -1;
-}
+using xtest::environment;
+using xtest::onPath;
+using xtest::spawn;
+using xtest::waitExit;
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -132,80 +86,10 @@ std::string shell(const std::string& cmd) {
     return out;
 }
 
-/// One X server (and window manager) for the whole test program, stopped at exit.
-class XServer {
-public:
-    static XServer& get() {
-        static XServer x;
-        return x;
-    }
-    bool up() const { return display_ >= 0; }
-    const std::string& why() const { return why_; }
-    std::string display() const { return ":" + std::to_string(display_); }
-    /// Replaces the window manager (evilwm, the usual one) with `wm`; false if it is not
-    /// installed.
-    bool useWindowManager(const char* wm) {
-        if (!up() || !onPath(wm)) return false;
-        stopManager();
-        wm_ = std::string(wm) == "evilwm" ? spawn({"evilwm", "-fn", "fixed"}, environment({}, {}))
-                                          : spawn({wm}, environment({}, {}));
-        pause(0.5);
-        return wm_ > 0;
-    }
+/// One X server (with evilwm, the usual window manager) for the whole test program.
+xtest::XServer& xserver() { return xtest::XServer::get({kScreenW, kScreenH, "evilwm", {"xdotool", "xwininfo"}}); }
 
-private:
-    void stopManager() {
-        if (wm_ <= 0) return;
-        kill(wm_, SIGTERM);
-        waitExit(wm_, 5);
-        wm_ = -1;
-    }
-    XServer() {
-        for (const char* tool : {"Xvfb", "xdotool", "xwininfo", "evilwm"})
-            if (!onPath(tool)) {
-                why_ = std::string(tool) + " is not installed (bash tools/deps.sh)";
-                return;
-            }
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        const std::string screen = std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24";
-        xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"},
-                      environment({}, {}));
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (xvfb_ < 0 || number.empty()) {
-            why_ = "Xvfb did not start";
-            return;
-        }
-        display_ = std::atoi(number.c_str());
-        setenv("DISPLAY", display().c_str(), 1);
-        wm_ = spawn({"evilwm", "-fn", "fixed"}, environment({}, {}));
-        pause(0.3);
-        std::atexit([] { XServer::get().stop(); });
-    }
-    void stop() {
-        for (pid_t p : {wm_, xvfb_})
-            if (p > 0) {
-                kill(p, SIGTERM);
-                waitExit(p, 5);
-            }
-        wm_ = xvfb_ = -1;
-    }
-    pid_t xvfb_ = -1, wm_ = -1;
-    int display_ = -1;
-    std::string why_;
-};
-
-#define NEED_X()                                                                       \
-    do {                                                                               \
-        if (!XServer::get().up()) {                                                    \
-            if (std::getenv("CI")) FAIL() << XServer::get().why();                     \
-            GTEST_SKIP() << XServer::get().why();                                      \
-        }                                                                              \
-    } while (0)
+#define NEED_X() NEED_X_SERVER(xserver())
 
 /// The program running in a window of the test's X server, with its trace in a file.
 class Game {
@@ -233,7 +117,7 @@ public:
         argv.insert(argv.end(), {kBlaze, "--data-dir", dir_, "--resources", kResources, "--trace",
                                  "--no-browser", "--seed", "1"});
         argv.insert(argv.end(), flags.begin(), flags.end());
-        std::vector<std::string> add = {"SDL_AUDIODRIVER=dummy", "DISPLAY=" + XServer::get().display()};
+        std::vector<std::string> add = {"SDL_AUDIODRIVER=dummy", "DISPLAY=" + xserver().display()};
         add.insert(add.end(), env_.begin(), env_.end());
         started_ = Clock::now();
         pid_ = spawn(argv, environment({"SDL_VIDEODRIVER", "DISPLAY"}, add), file("trace.txt"), file("err.txt"));
@@ -522,8 +406,8 @@ TEST(DesktopWindow, MinimisingARoundPausesIt) {
     NEED_X();
     // evilwm does not iconify: openbox does, as a desktop's window manager would.
     struct Manager {
-        bool ok = XServer::get().useWindowManager("openbox");
-        ~Manager() { XServer::get().useWindowManager("evilwm"); }
+        bool ok = xserver().useWindowManager("openbox");
+        ~Manager() { xserver().useWindowManager("evilwm"); }
     } manager;
     if (!manager.ok) {
         if (std::getenv("CI")) FAIL() << "openbox is not installed (bash tools/deps.sh)";
@@ -557,7 +441,7 @@ TEST(DesktopWindow, AStillTitleIsDrawnOnceAndAgainWhenUncoveredAndARoundEveryFra
     Game g({"--window", "360x640"});
     ASSERT_TRUE(g.waitFor("\"layer\":\"TitleLayer\""));
     pause(0.5);
-    WindowWatch w(XServer::get().display(), g.window());
+    WindowWatch w(xserver().display(), g.window());
     ASSERT_TRUE(w.ok()) << "no Damage extension";
     EXPECT_LE(w.framesIn(1.0), 1) << "frames shown in a second of the still title";
     const unsigned long before = w.pixelAt(180, 320);
@@ -570,7 +454,7 @@ TEST(DesktopWindow, AStillTitleIsDrawnOnceAndAgainWhenUncoveredAndARoundEveryFra
     Game round({"--window", "360x640", "--round", "1"});
     ASSERT_TRUE(round.waitFor("\"layer\":\"GameLayer\""));
     pause(0.3);
-    WindowWatch r(XServer::get().display(), round.window());
+    WindowWatch r(xserver().display(), round.window());
     ASSERT_TRUE(r.ok());
     EXPECT_GE(r.framesIn(1.0), 30) << "frames shown in a second of a round";
     EXPECT_EQ(round.stop(), 0);

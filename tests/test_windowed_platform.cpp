@@ -37,8 +37,8 @@
 #include "engine/Trace.h"
 #include "engine/platform/Platform.h"
 #include "engine/sdl/SdlBackend.h"
+#include "support/XServer.h"
 
-extern char** environ;
 
 namespace {
 
@@ -47,65 +47,18 @@ using eng::platform::PlatformEvent;
 
 // The test's X screen.
 constexpr int kDisplayW = 1280, kDisplayH = 1024;
-constexpr const char* kScreen = "1280x1024x24";
 
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
-/// An Xvfb of this test program's own (started on first use, stopped at exit); DISPLAY
-/// names it and SDL's video driver is left to choose.
-class XDisplay {
-public:
-    static XDisplay& get() {
-        static XDisplay x;
-        return x;
-    }
-    bool up() const { return pid_ > 0; }
-    const std::string& why() const { return why_; }
+/// An Xvfb of this test program's own, with no window manager; SDL's video driver is left to
+/// choose.
+xtest::XServer& xserver() {
+    xtest::XServer& x = xtest::XServer::get({kDisplayW, kDisplayH, nullptr, {"xdotool"}});
+    unsetenv("SDL_VIDEODRIVER");
+    return x;
+}
 
-private:
-    XDisplay() {
-        if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0) {
-            why_ = "Xvfb or xdotool is not installed (bash tools/deps.sh)";
-            return;
-        }
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", kScreen, "-nolisten", "tcp",
-                              "-noreset", nullptr};  // no reset when the last window closes
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid_, "Xvfb", &fa, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&fa);
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (pid_ <= 0 || number.empty()) {
-            why_ = "Xvfb did not start";
-            pid_ = -1;
-            return;
-        }
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-        unsetenv("SDL_VIDEODRIVER");
-        std::atexit([] {
-            XDisplay& x = XDisplay::get();
-            if (x.pid_ > 0) kill(x.pid_, SIGTERM), waitpid(x.pid_, nullptr, 0);
-        });
-    }
-    pid_t pid_ = -1;
-    std::string why_;
-};
-
-#define NEED_X()                                                 \
-    do {                                                         \
-        if (!XDisplay::get().up()) {                             \
-            if (std::getenv("CI")) FAIL() << XDisplay::get().why(); \
-            GTEST_SKIP() << XDisplay::get().why();               \
-        }                                                        \
-    } while (0)
+#define NEED_X() NEED_X_SERVER(xserver())
 
 /// The one window this process has open.
 SDL_Window* openWindow() {
@@ -119,28 +72,17 @@ SDL_Window* openWindow() {
 /// as desktops do).
 class WindowManager {
 public:
-    WindowManager() {
-        const char* argv[] = {"openbox", nullptr};
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid_, "openbox", &fa, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&fa);
-        pause(0.5);  // it takes over the display
-    }
-    ~WindowManager() {
-        if (pid_ > 0) kill(pid_, SIGTERM), waitpid(pid_, nullptr, 0);
-    }
+    WindowManager() : up_(xserver().useWindowManager("openbox")) {}
+    ~WindowManager() { xserver().useWindowManager(nullptr); }
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
-    bool up() const { return pid_ > 0; }
+    bool up() const { return up_; }
 
 private:
-    pid_t pid_ = -1;
+    bool up_;
 };
 
-bool haveOpenbox() { return std::system("command -v openbox >/dev/null 2>&1") == 0; }
+bool haveOpenbox() { return xtest::onPath("openbox"); }
 
 /// The real place and size of the window titled `title`, as the X server has it.
 SDL_Rect xGeometry(const std::string& title) {
