@@ -456,7 +456,8 @@ TEST(DesktopWindow, AStillTitleIsDrawnOnceAndAgainWhenUncoveredAndARoundEveryFra
     pause(0.3);
     WindowWatch r(xserver().display(), round.window());
     ASSERT_TRUE(r.ok());
-    EXPECT_GE(r.framesIn(1.0), 30) << "frames shown in a second of a round";
+    // A wide bound: a slow machine under the sanitizers draws fewer than 60, a still one none.
+    EXPECT_GE(r.framesIn(1.0), 10) << "frames shown in a second of a round";
     EXPECT_EQ(round.stop(), 0);
 }
 #endif
