@@ -86,6 +86,23 @@ pid_t serverPid(const std::string& display) {
     return found;
 }
 
+/// Starts `argv` with `env` added, its output and errors thrown away; its pid (-1: no fork).
+pid_t startProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        dup2(null, 1);
+        dup2(null, 2);
+    }
+    execv(args[0], args.data());
+    _exit(127);
+}
+
 struct Figures {
     double firstFrameMs = -1;
     double cpuShare = -1, serverShare = -1;
@@ -103,21 +120,8 @@ public:
         XSync(dpy_, True);
         std::vector<Damage> damages;
         const Clock::time_point start = Clock::now();
-        const pid_t pid = fork();
+        const pid_t pid = startProgram(argv, env);
         if (pid < 0) return false;
-        if (pid == 0) {
-            for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-            std::vector<char*> args;
-            for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            const int null = ::open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                dup2(null, 1);
-                dup2(null, 2);
-            }
-            execv(args[0], args.data());
-            _exit(127);
-        }
         long frames = 0;
         bool counting = false;
         double cpu0 = 0, server0 = 0;
@@ -230,20 +234,7 @@ int main(int argc, char** argv) {
     {
         std::vector<std::string> first = game;
         first.insert(first.end(), {"--offscreen", "--frames", "1"});
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                dup2(null, 1);
-                dup2(null, 2);
-            }
-            std::vector<char*> a;
-            for (std::string& s : first) a.push_back(s.data());
-            a.push_back(nullptr);
-            putenv(const_cast<char*>(env[0].c_str()));
-            execv(a[0], a.data());
-            _exit(127);
-        }
+        const pid_t pid = startProgram(first, env);
         int status = 0;
         waitpid(pid, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {

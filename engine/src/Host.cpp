@@ -449,7 +449,6 @@ void Host::stepFrame() {
                 if (renderer_) renderer_->invalidate();
                 break;
             case T::Resized:
-                if (renderer_) renderer_->invalidate();
                 if (GLView* view = director->getOpenGLView()) {
                     view->setOutputSize(float(e.width), float(e.height));
                     if (app_) app_->applicationViewDidResize();

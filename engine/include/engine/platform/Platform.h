@@ -46,7 +46,9 @@ public:
     virtual bool saveScreenshot(const std::string& path) = 0;
 };
 
-/// Something the platform reports between frames.
+/// Something the platform reports between frames. Exposed: the window may no longer show the
+/// last frame (shown, uncovered, resized, restored, its renderer reset): the next frame is drawn
+/// whatever it holds.
 struct PlatformEvent {
     enum class Type { Press, KeyDown, KeyUp, Button, Quit, Background, Foreground, FocusLost, Resized, Exposed };
     Type type = Type::Quit;
@@ -56,8 +58,6 @@ struct PlatformEvent {
     int key = 0;
     /// Button: a key or gamepad button for the desktop's controls.
     ButtonEvent button;
-    /// Exposed: the window lost its pixels (uncovered, restored, reset): the next frame is
-    /// drawn whatever it holds.
     /// Resized: the drawing size in pixels.
     int width = 0, height = 0;
 };
